@@ -1,0 +1,48 @@
+# The two everyday commands: `make run` and `make test`. Both install what is missing first.
+BUILD_DIR ?= build
+BUILD_TYPE ?= RelWithDebInfo
+GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Unix Makefiles")
+JOBS ?= 2
+# One build at a time on this machine: every build step takes this lock.
+LOCK := flock /tmp/partivox-build.lock
+# Paths below the checkout are hashed relative to it, so other checkouts share the compiler cache.
+export CCACHE_BASEDIR := $(CURDIR)
+
+.PHONY: all deps configure build run test tsan bench format clean screenshots
+
+all: build
+
+deps:
+	@./scripts/install-deps.sh
+
+configure: deps
+	@$(LOCK) cmake -S . -B $(BUILD_DIR) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) >/dev/null
+
+build: configure
+	@$(LOCK) cmake --build $(BUILD_DIR) -j $(JOBS)
+
+run: build
+	@./scripts/run.sh $(BUILD_DIR)
+
+test: build
+	@cd $(BUILD_DIR) && xvfb-run -a -s "-screen 0 1440x1000x24" ctest --output-on-failure -j $(JOBS)
+
+# The engine tests under ThreadSanitizer.
+tsan: deps
+	@$(LOCK) cmake -S . -B build-tsan -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPARTIVOX_TSAN=ON >/dev/null
+	@$(LOCK) cmake --build build-tsan -j $(JOBS) --target partivox_tests
+	@cd build-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" xvfb-run -a ./tests/partivox_tests --gtest_filter='$(or $(TSAN_FILTER),Engine*:Delayed*:Humanizer*:Mono*:Poly*:Matrix*:MidiProcessor*)'
+
+bench: deps
+	@$(LOCK) cmake -S . -B build-bench -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Release -DPARTIVOX_BENCH=ON >/dev/null
+	@$(LOCK) cmake --build build-bench -j $(JOBS) --target partivox_bench
+	@./build-bench/bench/partivox_bench $(BENCH_ARGS)
+
+screenshots: build
+	@./scripts/screenshots.sh $(BUILD_DIR)
+
+format:
+	@find src tests bench tools -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+
+clean:
+	rm -rf $(BUILD_DIR) build-tsan build-bench

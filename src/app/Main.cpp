@@ -1,0 +1,3 @@
+#include "app/PartivoxApplication.h"
+
+START_JUCE_APPLICATION (PartivoxApplication)

@@ -1,0 +1,74 @@
+#include "app/PartivoxApplication.h"
+
+#include "app/CloseDialog.h"
+#include "app/MainComponent.h"
+#include "app/TonoraColour.h"
+
+const juce::String PartivoxApplication::getApplicationName() { return "Partivox"; }
+const juce::String PartivoxApplication::getApplicationVersion() { return "1.0.1"; }
+bool PartivoxApplication::moreThanOneInstanceAllowed() { return true; }
+
+void PartivoxApplication::initialise (const juce::String&)
+{
+    mainWindow = std::make_unique<MainWindow> (getApplicationName());
+}
+
+void PartivoxApplication::shutdown()
+{
+    mainWindow = nullptr;
+}
+
+void PartivoxApplication::anotherInstanceStarted (const juce::String&) {}
+void PartivoxApplication::memoryWarningReceived() {}
+bool PartivoxApplication::backButtonPressed() { return false; }
+
+MainComponent* PartivoxApplication::getMainComponent() const
+{
+    return mainWindow != nullptr ? dynamic_cast<MainComponent*> (mainWindow->getContentComponent()) : nullptr;
+}
+
+void PartivoxApplication::systemRequestedQuit()
+{
+    auto* dialog = new CloseDialog();
+    dialog->setSize (300, 150);
+    dialog->onYes = [this] { quitConfirmed = true; };
+
+    auto* main = getMainComponent();
+    if (main != nullptr)
+        main->setCoverMaskVisible (true);
+
+    juce::DialogWindow::LaunchOptions options;
+    options.content.setOwned (dialog);
+    options.dialogTitle = "Quit Partivox?";
+    options.dialogBackgroundColour = juce::Colour (0xff13161a);
+    options.componentToCentreAround = mainWindow.get();
+    options.useNativeTitleBar = true;
+    options.escapeKeyTriggersCloseButton = true;
+    options.resizable = false;
+    options.runModal();
+
+    // The main component may have gone while the modal loop ran (a second quit path).
+    if ((main = getMainComponent()) != nullptr)
+        main->setCoverMaskVisible (false);
+
+    if (quitConfirmed)
+        quit();
+}
+
+PartivoxApplication::MainWindow::MainWindow (const juce::String& name)
+    : DocumentWindow (name,
+                      juce::Desktop::getInstance().getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
+                      DocumentWindow::allButtons)
+{
+    setUsingNativeTitleBar (true);
+    setContentOwned (new MainComponent(), true);
+    setResizable (true, true);
+    setTopLeftPosition (getX(), getY() - getTitleBarHeight());
+    setVisible (true);
+}
+
+void PartivoxApplication::MainWindow::closeButtonPressed()
+{
+    if (auto* app = JUCEApplication::getInstance())
+        app->systemRequestedQuit();
+}
