@@ -1,0 +1,163 @@
+#include "engine/DelayedMidiMessageTimer.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace
+{
+std::mutex instanceLock;
+DelayedMidiMessageTimer* instance = nullptr;
+} // namespace
+
+DelayedMidiMessageTimer::DelayedMidiMessageTimer (TickScheduler& s) : scheduler (s)
+{
+    queue.reserve (512);
+    users.reserve (64);
+    scheduler.addClient (*this);
+}
+
+DelayedMidiMessageTimer::DelayedMidiMessageTimer (std::unique_ptr<EngineClock> clock)
+    : ownedScheduler (std::make_unique<TickScheduler> (*clock, true)),
+      ownedClock (std::move (clock)),
+      scheduler (*ownedScheduler)
+{
+    queue.reserve (512);
+    users.reserve (64);
+    scheduler.addClient (*this);
+}
+
+DelayedMidiMessageTimer::~DelayedMidiMessageTimer()
+{
+    scheduler.removeClient (*this);
+    if (ownedScheduler != nullptr)
+        ownedScheduler->stop();
+
+    const std::lock_guard<std::mutex> guard (instanceLock);
+    if (instance == this)
+        instance = nullptr;
+}
+
+DelayedMidiMessageTimer* DelayedMidiMessageTimer::getInstance()
+{
+    const std::lock_guard<std::mutex> guard (instanceLock);
+    if (instance == nullptr)
+        instance = new DelayedMidiMessageTimer (std::make_unique<SteadyEngineClock>());
+    return instance;
+}
+
+void DelayedMidiMessageTimer::addUser (DelayUser& user, Callback callback)
+{
+    const std::lock_guard<std::recursive_mutex> guard (lock);
+    auto idTaken = [this] (juce::int64 id) {
+        return std::any_of (users.begin(), users.end(), [id] (const User& u) { return u.id == id; });
+    };
+    while (idTaken (user.delayUserId))
+        user.delayUserId = juce::Random::getSystemRandom().nextInt64();
+    users.push_back ({ user.delayUserId, std::make_shared<const Callback> (std::move (callback)) });
+}
+
+void DelayedMidiMessageTimer::removeUser (DelayUser& user)
+{
+    const std::lock_guard<std::recursive_mutex> guard (lock);
+    auto it = std::find_if (users.begin(), users.end(), [&] (const User& u) { return u.id == user.delayUserId; });
+    if (it != users.end())
+        users.erase (it);
+}
+
+void DelayedMidiMessageTimer::addMessage (const juce::MidiMessage& message, int argument, int delayMs, DelayUser& owner)
+{
+    bool wakeScheduler = false;
+    {
+        const std::lock_guard<std::recursive_mutex> guard (lock);
+        int64_t due = -1;
+
+        if (delayMs == -1)
+        {
+            for (size_t i = 0; i < queue.size(); ++i)
+            {
+                if (i >= holeBegin && i < holeEnd)
+                    continue;
+                if (queue[i].message.isNoteOn())
+                {
+                    due = queue[i].dueTick;
+                    break;
+                }
+            }
+        }
+
+        if (due < 0)
+        {
+            const auto ticks = (int64_t) std::max (delayMs, 1);
+            // Inside a pass the current tick still counts as one of the delay's ticks.
+            due = passTick >= 0 ? passTick + ticks - 1 : scheduler.getClock().nowTick() + ticks;
+        }
+
+        queue.push_back ({ message, owner.delayUserId, argument, due });
+        if (due < earliestDue)
+        {
+            earliestDue = due;
+            wakeScheduler = passTick < 0;
+        }
+    }
+
+    if (wakeScheduler)
+        scheduler.wake();
+}
+
+int DelayedMidiMessageTimer::getNumQueued()
+{
+    const std::lock_guard<std::recursive_mutex> guard (lock);
+    return (int) queue.size();
+}
+
+int64_t DelayedMidiMessageTimer::nextDueTick()
+{
+    const std::lock_guard<std::recursive_mutex> guard (lock);
+    return earliestDue;
+}
+
+void DelayedMidiMessageTimer::runDueTicks (int64_t nowTick)
+{
+    const std::lock_guard<std::recursive_mutex> guard (lock);
+    passTick = nowTick;
+
+    // Compacts in place: entries that stay are moved down to `kept`; the slots between
+    // `kept` and the read position form a hole that look-ups skip. The length is read
+    // again on every step because callbacks may append to the queue.
+    size_t kept = 0;
+    for (size_t read = 0; read < queue.size(); ++read)
+    {
+        if (queue[read].dueTick > nowTick)
+        {
+            if (kept != read)
+                queue[kept] = std::move (queue[read]);
+            ++kept;
+            holeBegin = kept;
+            holeEnd = read + 1;
+            continue;
+        }
+
+        auto entry = std::move (queue[read]);
+        holeBegin = kept;
+        holeEnd = read + 1;
+
+        auto user = std::find_if (users.begin(), users.end(), [&] (const User& u) { return u.id == entry.owner; });
+        if (user == users.end())
+        {
+            std::fputs ("Callback not found error... \n", stdout);
+            std::fflush (stdout);
+            continue;
+        }
+
+        // Holding a reference keeps the callback alive if it removes its own user.
+        auto callback = user->callback;
+        (*callback) (entry.message, entry.argument);
+    }
+    queue.erase (queue.begin() + (std::ptrdiff_t) kept, queue.end());
+    holeBegin = holeEnd = 0;
+
+    passTick = -1;
+    earliestDue = TickClient::noTick;
+    for (const auto& e : queue)
+        earliestDue = std::min (earliestDue, e.dueTick);
+}

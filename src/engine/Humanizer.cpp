@@ -1,0 +1,169 @@
+#include "engine/Humanizer.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr double twoTo32 = 4294967296.0;
+
+inline juce::uint32 asUnsigned (int v) noexcept { return (juce::uint32) v; }
+} // namespace
+
+Humanizer::Humanizer (SettingsModel& s, DelayedMidiMessageTimer& t, juce::int64 seed) : settings (s), timer (t), random (seed)
+{
+    noteDelays.reserve (maxNoteDelays);
+    timer.addUser (*this, [this] (juce::MidiMessage& m, int row) {
+        if (output != nullptr)
+            output (m, row);
+    });
+}
+
+Humanizer::Humanizer (SettingsModel& s, DelayedMidiMessageTimer& t)
+    : Humanizer (s, t, juce::Random::getSystemRandom().nextInt64())
+{
+}
+
+Humanizer::~Humanizer()
+{
+    timer.removeUser (*this);
+}
+
+int Humanizer::getNumPendingNoteDelays()
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    return (int) noteDelays.size();
+}
+
+double Humanizer::drawVelocityOffset (float amount)
+{
+    const auto b = random.nextInt();
+    const auto c = random.nextInt();
+    auto dv = (double) asUnsigned (b) / twoTo32 * amount * 0.6;
+    return (c & 1) != 0 ? -dv : dv;
+}
+
+juce::MidiMessage Humanizer::withVariedVelocity (const juce::MidiMessage& m, double dv)
+{
+    // A note-on never drops below velocity 1 (that would turn it into a note-off).
+    const auto f = juce::jlimit (1.0 / 127.0, 1.0, m.getVelocity() / 127.0 + dv);
+    const auto velocity = (juce::uint8) juce::jlimit (0, 127, (int) std::lround (f * 127.0));
+    const auto channel = m.getChannel();
+    if (m.isNoteOn())
+        return juce::MidiMessage::noteOn (channel, m.getNoteNumber(), velocity);
+    return juce::MidiMessage::noteOff (channel, m.getNoteNumber(), velocity);
+}
+
+void Humanizer::recordNoteOn (int note, int delay, int row)
+{
+    if (noteDelays.size() >= maxNoteDelays)
+        noteDelays.erase (noteDelays.begin());
+    noteDelays.push_back ({ note, delay, row });
+}
+
+void Humanizer::sendToRows (const juce::MidiMessage& m, const std::vector<int>& rows)
+{
+    static const std::vector<juce::MidiMessage> noExtras;
+    sendToRows (m, noExtras, rows);
+}
+
+void Humanizer::sendToRows (const juce::MidiMessage& m, const std::vector<juce::MidiMessage>& extras, const std::vector<int>& rows)
+{
+    if (output == nullptr)
+        return;
+
+    const bool isController = m.isController();
+    const auto timing = isController ? settings.getCCTiming() : settings.getNoteTiming();
+    const auto amount = isController ? settings.getCCValue() : settings.getNoteVelo();
+
+    auto sendUnchangedToAll = [&] {
+        for (auto row : rows)
+        {
+            auto copy = m;
+            output (copy, row);
+        }
+    };
+
+    // Sustain, bank select (low byte) and channel pressure reach every row at once.
+    if (isController && (m.getControllerNumber() == 64 || m.getControllerNumber() == 32))
+        return sendUnchangedToAll();
+    if (m.isChannelPressure())
+        return sendUnchangedToAll();
+
+    const std::lock_guard<std::mutex> guard (lock);
+    const bool isNote = m.isNoteOnOrOff();
+
+    for (size_t i = 0; i < rows.size(); ++i)
+    {
+        const auto row = rows[i];
+
+        if (i == 0)
+        {
+            auto copy = m;
+            output (copy, row);
+            for (const auto& e : extras)
+            {
+                auto extra = e;
+                output (extra, row);
+            }
+            continue;
+        }
+
+        const auto a = random.nextInt();
+        const auto b = random.nextInt();
+        const auto c = random.nextInt();
+        auto delay = (int) ((double) (int) (((juce::uint64) asUnsigned (a) * 250u) >> 32) * timing);
+        auto dv = (double) asUnsigned (b) / twoTo32 * amount * 0.6;
+        if ((c & 1) != 0)
+            dv = -dv;
+
+        juce::MidiMessage copy = m;
+
+        if (isNote)
+        {
+            copy = withVariedVelocity (m, dv);
+        }
+        else if (isController)
+        {
+            const auto k = (int) (((double) i * 0.0625 * 40.0 + 0.5) * amount);
+            const auto value = juce::jlimit (0, 127, m.getControllerValue() + ((i % 2) == 1 ? k : -k));
+            copy = juce::MidiMessage::controllerEvent (m.getChannel(), m.getControllerNumber(), value);
+            delay = (int) ((double) (250 - (int) ((111 * i) % 250)) * timing);
+        }
+
+        if (m.isNoteOn())
+        {
+            recordNoteOn (m.getNoteNumber(), delay, row);
+        }
+        else if (m.isNoteOff())
+        {
+            auto found = std::find_if (noteDelays.begin(), noteDelays.end(), [&] (const NoteDelay& d) {
+                return d.row == row && d.note == m.getNoteNumber();
+            });
+            if (found != noteDelays.end())
+            {
+                delay = found->delay + 5;
+                noteDelays.erase (found);
+            }
+            else
+            {
+                delay = 255;
+            }
+        }
+
+        timer.addMessage (copy, row, delay, *this);
+
+        for (const auto& e : extras)
+        {
+            const auto dvExtra = drawVelocityOffset (amount);
+            if (e.isNoteOn())
+            {
+                timer.addMessage (withVariedVelocity (e, dvExtra), row, delay, *this);
+                recordNoteOn (e.getNoteNumber(), delay, row);
+            }
+            else
+            {
+                timer.addMessage (e, row, delay, *this);
+            }
+        }
+    }
+}

@@ -1,0 +1,33 @@
+#include "engine/MidiInputBackend.h"
+
+namespace
+{
+class JuceOpenInput : public MidiInputBackend::OpenInput
+{
+public:
+    explicit JuceOpenInput (std::unique_ptr<juce::MidiInput> d) : device (std::move (d)) {}
+    ~JuceOpenInput() override { device->stop(); }
+    void start() override { device->start(); }
+    void stop() override { device->stop(); }
+
+private:
+    std::unique_ptr<juce::MidiInput> device;
+};
+} // namespace
+
+juce::StringArray JuceMidiInputBackend::getDeviceNames()
+{
+    juce::StringArray names;
+    for (const auto& d : juce::MidiInput::getAvailableDevices())
+        names.add (d.name);
+    return names;
+}
+
+std::unique_ptr<MidiInputBackend::OpenInput> JuceMidiInputBackend::open (const juce::String& name, juce::MidiInputCallback& callback)
+{
+    for (const auto& d : juce::MidiInput::getAvailableDevices())
+        if (d.name == name)
+            if (auto device = juce::MidiInput::openDevice (d.identifier, &callback))
+                return std::make_unique<JuceOpenInput> (std::move (device));
+    return nullptr;
+}

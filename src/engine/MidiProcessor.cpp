@@ -1,0 +1,400 @@
+#include "engine/MidiProcessor.h"
+
+namespace
+{
+/** Note-on or note-off with all three bytes: other lengths are not notes. */
+bool isCompleteNote (const juce::MidiMessage& m)
+{
+    return m.getRawDataSize() >= 3 && m.isNoteOnOrOff();
+}
+
+/** Messages the voice stages pass on besides notes. */
+bool isContinuousMessage (const juce::MidiMessage& m)
+{
+    const auto size = m.getRawDataSize();
+    return (m.isController() && size >= 3) || (m.isPitchWheel() && size >= 3) || (m.isChannelPressure() && size >= 2);
+}
+
+/** The engine's thread-local scratch lists, so routing does not allocate. */
+struct RoutingScratch
+{
+    RoutingScratch()
+    {
+        targets.ports.reserve (MatrixModel::numRows);
+        targets.rows.reserve (MatrixModel::numRows);
+        rows.reserve (MatrixModel::numRows);
+    }
+    MatrixModel::Targets targets;
+    std::vector<int> rows;
+};
+
+RoutingScratch& scratch()
+{
+    thread_local RoutingScratch s;
+    return s;
+}
+} // namespace
+
+MidiProcessor::MidiProcessor (Context c)
+    : settings (c.settings),
+      matrix (c.matrix),
+      switches (c.switches),
+      keyboard (c.keyboard),
+      inputs (c.inputs),
+      inputBackend (c.inputBackend),
+      outputs (c.outputs),
+      timer (c.timer),
+      mono (c.matrix, c.settings, c.timer),
+      poly (c.matrix, c.settings, c.timer)
+{
+    mono.output = [this] (juce::MidiMessage& m, int row) { sendFromRow (m, row); };
+    poly.output = [this] (juce::MidiMessage& m, int row) { sendFromRow (m, row); };
+
+    matrix.onVoicesChanged = [this] { recomputeMode(); };
+
+    timer.addUser (*this, [this] (juce::MidiMessage& m, int port) { deliverToPort (m, port); });
+
+    settings.onLoopbackChanged = [this] (bool on) { setLoopbackEnabled (on); };
+    setLoopbackEnabled (settings.isLoopbackOn());
+    inputs.onSelectionChanged = [this] { applyInputSelection(); };
+
+    startTimer (1000);
+}
+
+MidiProcessor::~MidiProcessor()
+{
+    alive->store (false);
+    stopTimer();
+    timer.removeUser (*this);
+    poly.setActive (false);
+    for (auto& input : openInputs)
+        input.device->stop();
+    openInputs.clear();
+}
+
+void MidiProcessor::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& message)
+{
+    processIncomingMidiMessage (message);
+}
+
+void MidiProcessor::processIncomingMidiMessage (const juce::MidiMessage& message)
+{
+    const bool note = isCompleteNote (message);
+
+    if (note)
+        heldNoteCount += message.isNoteOn() ? 1 : -1;
+
+    const bool isSustain = message.isController() && message.getRawDataSize() >= 3 && message.getControllerNumber() == 64;
+    if (note || isSustain)
+        keyboard.processMessage (message);
+
+    if (! switches.isPowerOn())
+        return;
+
+    if (message.isController() && message.getRawDataSize() >= 3)
+    {
+        if (isSustain)
+        {
+            sustainValue = message.getControllerValue();
+        }
+        else if (message.getControllerNumber() == 31)
+        {
+            const auto slot = message.getControllerValue();
+            std::weak_ptr<std::atomic<bool>> weakAlive = alive;
+            juce::MessageManager::callAsync ([this, slot, weakAlive] {
+                auto stillAlive = weakAlive.lock();
+                if (stillAlive != nullptr && stillAlive->load())
+                    if (auto* target = quickLoad.load())
+                        target->requestLoad (slot);
+            });
+            return;
+        }
+    }
+
+    auto m = message;
+    if (m.getRawDataSize() > 0 && m.getRawData()[0] < 0xf0)
+        m.setChannel (1);
+
+    if (switches.isBypassOn())
+    {
+        for (int p = 0; p < numPorts; ++p)
+            sendToPort (message, p);
+        endCheck();
+        return;
+    }
+
+    auto& s = scratch();
+    const auto [lowerActive, upperActive] = matrix.getSplitStates();
+    const auto [start, end] = matrix.getPolyRange();
+
+    if (mode.load() == 0)
+    {
+        auto& humanizer = mono.getHumanizer();
+        if (note)
+        {
+            const auto n = m.getNoteNumber();
+            if (lowerActive && n < start)
+            {
+                matrix.getSplitRows (MatrixModel::lowerSplitVoice, s.rows);
+                sendToRows (humanizer, m, s.rows);
+            }
+            else if (upperActive && n > end)
+            {
+                matrix.getSplitRows (MatrixModel::upperSplitVoice, s.rows);
+                sendToRows (humanizer, m, s.rows);
+            }
+            else
+            {
+                mono.processNote (m);
+            }
+        }
+        else if (isContinuousMessage (m))
+        {
+            matrix.getTargetsForVoice (0, s.targets);
+            sendToRows (humanizer, m, s.targets.rows);
+            if (lowerActive)
+            {
+                matrix.getSplitRows (MatrixModel::lowerSplitVoice, s.rows);
+                sendToRows (humanizer, m, s.rows);
+            }
+            if (upperActive)
+            {
+                matrix.getSplitRows (MatrixModel::upperSplitVoice, s.rows);
+                sendToRows (humanizer, m, s.rows);
+            }
+        }
+    }
+    else
+    {
+        auto& humanizer = poly.getSplitHumanizer();
+        const auto endPrime = juce::jmax (start + 1, end);
+        if (note)
+        {
+            const auto n = m.getNoteNumber();
+            if (n <= start && lowerActive)
+            {
+                matrix.getSplitRows (MatrixModel::lowerSplitVoice, s.rows);
+                sendToRows (humanizer, m, s.rows);
+            }
+            else if (n >= endPrime && upperActive)
+            {
+                matrix.getSplitRows (MatrixModel::upperSplitVoice, s.rows);
+                sendToRows (humanizer, m, s.rows);
+            }
+            else
+            {
+                poly.processNote (m);
+            }
+        }
+        else if (isContinuousMessage (m))
+        {
+            // The voice count is read again after each voice: a preset may change it meanwhile.
+            for (int v = 0; v < matrix.getNumActiveVoices(); ++v)
+            {
+                matrix.getTargetsForVoice (v, s.targets);
+                sendToRows (humanizer, m, s.targets.rows);
+            }
+            if (lowerActive)
+            {
+                matrix.getSplitRows (MatrixModel::lowerSplitVoice, s.rows);
+                sendToRows (humanizer, m, s.rows);
+            }
+            if (upperActive)
+            {
+                matrix.getSplitRows (MatrixModel::upperSplitVoice, s.rows);
+                sendToRows (humanizer, m, s.rows);
+            }
+        }
+    }
+
+    endCheck();
+}
+
+void MidiProcessor::sendToRows (Humanizer& humanizer, const juce::MidiMessage& m, const std::vector<int>& rows)
+{
+    if (! rows.empty())
+        humanizer.sendToRows (m, rows);
+}
+
+void MidiProcessor::sendFromRow (juce::MidiMessage& message, int row)
+{
+    if (! MatrixModel::isValidRow (row))
+        return;
+    if (! matrix.runPluginChain (row, message))
+        return;
+
+    const auto port = matrix.getPort (row);
+    if (port <= 0)
+        return;
+    sendToPort (message, port - 1);
+}
+
+void MidiProcessor::sendToPort (const juce::MidiMessage& message, int portIndex)
+{
+    if (portIndex < 0 || portIndex >= numPorts)
+        return;
+
+    const auto delay = message.isNoteOff() && message.getRawDataSize() >= 3 ? (int) (settings.getWaitTime() + 1.0f) : 0;
+    timer.addMessage (message, portIndex, delay, *this);
+
+    if (message.getRawDataSize() >= 2)
+    {
+        const auto value = (juce::uint8) (message.getRawData()[1] & 0x7f);
+        const std::lock_guard<std::mutex> guard (sentNotesLock);
+        auto& list = sentNotes[(size_t) portIndex];
+        if (! list.present[value])
+        {
+            list.present.set (value);
+            list.order[(size_t) list.count++] = value;
+        }
+    }
+
+    endCheck();
+}
+
+void MidiProcessor::deliverToPort (juce::MidiMessage& message, int portIndex)
+{
+    if (portIndex >= 0 && portIndex < outputs.getNumConnectedPorts())
+        outputs.sendToPort (portIndex, message.getRawData(), message.getRawDataSize());
+}
+
+void MidiProcessor::sendAllNotesOff()
+{
+    const auto connected = outputs.getNumConnectedPorts();
+    for (int p = 0; p < numPorts; ++p)
+    {
+        SentNotes sent;
+        {
+            const std::lock_guard<std::mutex> guard (sentNotesLock);
+            sent = sentNotes[(size_t) p];
+            sentNotes[(size_t) p] = {};
+        }
+
+        if (p >= connected)
+            continue;
+
+        for (int i = 0; i < sent.count; ++i)
+        {
+            const juce::uint8 noteOff[] = { 0x80, sent.order[(size_t) i], 0x7f };
+            outputs.sendToPort (p, noteOff, 3);
+        }
+        const juce::uint8 allNotesOff[] = { 0xb0, 0x7b, 0x00 };
+        outputs.sendToPort (p, allNotesOff, 3);
+    }
+}
+
+std::vector<int> MidiProcessor::getSentNotes (int portIndex)
+{
+    std::vector<int> result;
+    if (portIndex < 0 || portIndex >= numPorts)
+        return result;
+    const std::lock_guard<std::mutex> guard (sentNotesLock);
+    const auto& list = sentNotes[(size_t) portIndex];
+    for (int i = 0; i < list.count; ++i)
+        result.push_back (list.order[(size_t) i]);
+    return result;
+}
+
+void MidiProcessor::endCheck()
+{
+    if (heldNoteCount.load() == 0 && sustainValue.load() == 0)
+        changePresetDelayed();
+}
+
+void MidiProcessor::changePresetDelayed()
+{
+    // Posting is only worth it when a slot waits; the job itself checks again.
+    auto* target = quickLoad.load();
+    if (target == nullptr || ! target->hasWaitingSlot())
+        return;
+
+    std::weak_ptr<std::atomic<bool>> weakAlive = alive;
+    juce::MessageManager::callAsync ([this, weakAlive] {
+        auto stillAlive = weakAlive.lock();
+        if (stillAlive == nullptr || ! stillAlive->load())
+            return;
+        auto* slots = quickLoad.load();
+        if (slots == nullptr || ! slots->loadFirstWaitingSlot())
+            return;
+        mono.reset();
+        poly.reset();
+        sendAllNotesOff();
+        if (matrix.onStateChanged != nullptr)
+            matrix.onStateChanged();
+    });
+}
+
+void MidiProcessor::recomputeMode()
+{
+    const auto n = matrix.getNumActiveVoices();
+    mode.store (n == 1 ? 0 : 1);
+    mono.reset();
+    poly.reset();
+    poly.setActive (mode.load() == 1);
+}
+
+void MidiProcessor::timerCallback()
+{
+    pollInputDevices();
+}
+
+void MidiProcessor::pollInputDevices()
+{
+    juce::StringArray names;
+    for (const auto& name : inputBackend.getDeviceNames())
+        if (! name.contains ("Partivox"))
+            names.add (name);
+    names.sort (false);
+
+    if (names == availableInputs)
+        return;
+
+    availableInputs = names;
+    inputs.setDeviceNames (availableInputs);
+    if (onInputDevicesChanged != nullptr)
+        onInputDevicesChanged();
+}
+
+bool MidiProcessor::isInputOpen (const juce::String& name) const
+{
+    return std::any_of (openInputs.begin(), openInputs.end(), [&] (const OpenInput& i) { return i.name == name; });
+}
+
+void MidiProcessor::applyInputSelection()
+{
+    for (int i = 0; i < inputs.getNumItems(); ++i)
+    {
+        const auto item = inputs.getItem (i);
+
+        if (! item.selected)
+        {
+            for (auto it = openInputs.rbegin(); it != openInputs.rend();)
+            {
+                if (it->name == item.name)
+                {
+                    it->device->stop();
+                    it = decltype (it) (openInputs.erase (std::next (it).base()));
+                }
+                else
+                {
+                    ++it;
+                }
+            }
+            continue;
+        }
+
+        if (isInputOpen (item.name))
+            continue;
+
+        if (auto device = inputBackend.open (item.name, *this))
+        {
+            device->start();
+            openInputs.push_back ({ item.name, std::move (device) });
+            continue;
+        }
+
+        if (onInputOpenFailed != nullptr)
+            onInputOpenFailed();
+        inputs.setSelected (i, false, false);
+    }
+}

@@ -1,0 +1,153 @@
+#pragma once
+
+#include "engine/DelayUser.h"
+#include "engine/DelayedMidiMessageTimer.h"
+#include "engine/MidiInputBackend.h"
+#include "engine/MonoModeProcessor.h"
+#include "engine/PolyModeProcessor.h"
+#include "engine/QuickLoadTarget.h"
+#include "keyboard/ZevKeyboardProcessor.h"
+#include "matrix/MatrixModel.h"
+#include "ports/OutputPortSink.h"
+#include "settings/InputDeviceListModel.h"
+#include "settings/SettingsModel.h"
+#include "settings/SwitchesModel.h"
+
+#include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_events/juce_events.h>
+
+#include <array>
+#include <atomic>
+#include <bitset>
+#include <mutex>
+
+/** The hub of the MIDI engine. Every incoming message passes processIncomingMidiMessage:
+    it is counted, checked against power and bypass, moved to channel 1 and routed by mode
+    and poly range to the mono follower, the poly allocator or an active split column.
+    What the stages produce comes back through sendFromRow, passes the row's plugins and
+    is queued for the row's port; the delayed-message queue sends it.
+
+    It also keeps the list of input devices, opens the ones the user ticks, remembers
+    which notes went to which port so it can silence them, and carries out a quick-load
+    change that had to wait until every key and the sustain pedal are up. */
+class MidiProcessor : public juce::MidiInputCallback, private juce::Timer, public DelayUser
+{
+public:
+    static constexpr int numPorts = 32;
+
+    struct Context
+    {
+        SettingsModel& settings;
+        MatrixModel& matrix;
+        SwitchesModel& switches;
+        ZevKeyboardProcessor& keyboard;
+        InputDeviceListModel& inputs;
+        MidiInputBackend& inputBackend;
+        OutputPortSink& outputs;
+        DelayedMidiMessageTimer& timer;
+    };
+
+    /** Message thread. Starts the once-a-second device poll. */
+    explicit MidiProcessor (Context context);
+    ~MidiProcessor() override;
+
+    /** The quick-load slots, once they exist. Message thread. */
+    void setQuickLoadTarget (QuickLoadTarget* target) { quickLoad.store (target); }
+
+    /** Called when the list of available input devices changed. Message thread. */
+    std::function<void()> onInputDevicesChanged;
+    /** Called when a ticked input device could not be opened. Message thread. */
+    std::function<void()> onInputOpenFailed;
+
+    /** Called on a MIDI input thread. */
+    void handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message) override;
+    void handlePartialSysexMessage (juce::MidiInput*, const juce::uint8*, int, double) override {}
+
+    /** The single entry of every incoming message. Called on an input thread or the port
+        kit's receive thread. */
+    void processIncomingMidiMessage (const juce::MidiMessage& message);
+
+    /** A voice stage's output for a row: plugins, then the row's port. Any engine thread. */
+    void sendFromRow (juce::MidiMessage& message, int row);
+
+    /** Queues a message for a port index (note-offs after the analysis time). Any engine thread. */
+    void sendToPort (const juce::MidiMessage& message, int portIndex);
+
+    /** Silences every note sent since the last silencing, on every port. Message thread. */
+    void sendAllNotesOff();
+
+    /** Posts the check for a waiting quick-load slot to the message thread. Any thread. */
+    void changePresetDelayed();
+
+    /** Follows the number of active voices: mono for one, poly otherwise. Message thread. */
+    void recomputeMode();
+
+    /** Loopback input on or off; read by the port kit's receive thread. Any thread. */
+    void setLoopbackEnabled (bool enabled) { loopbackEnabled.store (enabled); }
+    bool isLoopbackEnabled() const noexcept { return loopbackEnabled.load(); }
+
+    /** Opens and closes inputs to match the device list's ticks. Message thread. */
+    void applyInputSelection();
+
+    /** Reads the devices present now; notifies when the list changed. Message thread,
+        once a second. */
+    void pollInputDevices();
+
+    int getMode() const noexcept { return mode.load(); }
+    int getHeldNoteCount() const noexcept { return heldNoteCount.load(); }
+    int getSustainValue() const noexcept { return sustainValue.load(); }
+    const juce::StringArray& getAvailableInputs() const noexcept { return availableInputs; }
+    bool isInputOpen (const juce::String& name) const;
+
+    MonoModeProcessor& getMonoProcessor() noexcept { return mono; }
+    PolyModeProcessor& getPolyProcessor() noexcept { return poly; }
+
+    /** The distinct data bytes sent to a port since its last silencing, in order. */
+    std::vector<int> getSentNotes (int portIndex);
+
+private:
+    void timerCallback() override;
+    void sendToRows (Humanizer& humanizer, const juce::MidiMessage& m, const std::vector<int>& rows);
+    void endCheck();
+    void deliverToPort (juce::MidiMessage& message, int portIndex);
+
+    struct SentNotes
+    {
+        std::array<juce::uint8, 128> order {};
+        int count = 0;
+        std::bitset<128> present;
+    };
+
+    struct OpenInput
+    {
+        juce::String name;
+        std::unique_ptr<MidiInputBackend::OpenInput> device;
+    };
+
+    SettingsModel& settings;
+    MatrixModel& matrix;
+    SwitchesModel& switches;
+    ZevKeyboardProcessor& keyboard;
+    InputDeviceListModel& inputs;
+    MidiInputBackend& inputBackend;
+    OutputPortSink& outputs;
+    DelayedMidiMessageTimer& timer;
+    std::atomic<QuickLoadTarget*> quickLoad { nullptr };
+
+    std::atomic<bool> loopbackEnabled { false };
+    juce::StringArray availableInputs;
+    std::vector<OpenInput> openInputs;
+    std::atomic<int> mode { 0 };
+    MonoModeProcessor mono;
+    PolyModeProcessor poly;
+    std::atomic<int> heldNoteCount { 0 };
+    std::atomic<int> sustainValue { 0 };
+
+    std::mutex sentNotesLock;
+    std::array<SentNotes, numPorts> sentNotes;
+
+    // Keeps posted jobs from touching a processor that has gone.
+    std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>> (true);
+
+    JUCE_DECLARE_NON_COPYABLE (MidiProcessor)
+};

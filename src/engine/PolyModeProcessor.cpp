@@ -1,0 +1,12 @@
+#include "engine/PolyModeProcessor.h"
+
+PolyModeProcessor::PolyModeProcessor (MatrixModel& matrix, SettingsModel& settings, DelayedMidiMessageTimer& timer)
+    : polyObject (matrix, settings, timer), splitHumanizer (settings, timer)
+{
+    auto forward = [this] (juce::MidiMessage& m, int row) {
+        if (output != nullptr)
+            output (m, row);
+    };
+    polyObject.output = forward;
+    splitHumanizer.output = forward;
+}

@@ -1,0 +1,41 @@
+#include "plugins/PluginSlot.h"
+
+namespace
+{
+/** Components belong to the message thread: the last reference dropped elsewhere hands
+    the deletion over to it. */
+void deleteOnMessageThread (Plugin* p)
+{
+    if (p == nullptr)
+        return;
+    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+    if (mm == nullptr || mm->isThisTheMessageThread())
+        delete p;
+    else
+        juce::MessageManager::callAsync ([p] { delete p; });
+}
+} // namespace
+
+PluginSlot::~PluginSlot()
+{
+    set (nullptr);
+}
+
+void PluginSlot::set (std::unique_ptr<Plugin> newPlugin)
+{
+    std::shared_ptr<Plugin> next (newPlugin.release(), deleteOnMessageThread);
+    std::atomic_store (&plugin, std::move (next));
+}
+
+bool runPluginChain (const PluginSlot* slots, int numSlots, juce::MidiMessage& message)
+{
+    const bool allNotesOff = message.isController() && message.getControllerNumber() == 123;
+    if (allNotesOff)
+        return true;
+
+    for (int i = 0; i < numSlots; ++i)
+        if (auto p = slots[i].get())
+            if (! p->processMessage (message))
+                return false;
+    return true;
+}
