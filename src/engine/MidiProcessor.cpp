@@ -303,9 +303,12 @@ void MidiProcessor::endCheck()
 
 void MidiProcessor::changePresetDelayed()
 {
-    // Posting is only worth it when a slot waits; the job itself checks again.
+    // Posting is only worth it when a slot waits. End checks that come while a job is
+    // still on its way join that job, so one release of the keys loads one slot.
     auto* target = quickLoad.load();
     if (target == nullptr || ! target->hasWaitingSlot())
+        return;
+    if (presetJobPosted.exchange (true))
         return;
 
     std::weak_ptr<std::atomic<bool>> weakAlive = alive;
@@ -313,6 +316,7 @@ void MidiProcessor::changePresetDelayed()
         auto stillAlive = weakAlive.lock();
         if (stillAlive == nullptr || ! stillAlive->load())
             return;
+        presetJobPosted.store (false);
         auto* slots = quickLoad.load();
         if (slots == nullptr || ! slots->loadFirstWaitingSlot())
             return;

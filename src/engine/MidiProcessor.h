@@ -143,6 +143,8 @@ private:
     std::atomic<int> heldNoteCount { 0 };
     std::atomic<int> sustainValue { 0 };
 
+    std::atomic<bool> presetJobPosted { false };
+
     std::mutex sentNotesLock;
     std::array<SentNotes, numPorts> sentNotes;
 

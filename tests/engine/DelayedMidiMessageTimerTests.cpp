@@ -1,0 +1,186 @@
+#include "engine/DelayedMidiMessageTimer.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct QueueRig
+{
+    QueueRig() : scheduler (clock, false), timer (scheduler)
+    {
+        timer.addUser (owner, [this] (juce::MidiMessage& m, int arg) {
+            received.push_back ({ clock.nowTick(), m.getNoteNumber(), arg });
+            if (onReceive)
+                onReceive (m, arg);
+        });
+    }
+
+    ~QueueRig() { timer.removeUser (owner); }
+
+    void advance (int ms)
+    {
+        for (int i = 0; i < ms; ++i)
+        {
+            clock.advance (1);
+            scheduler.runDue();
+        }
+    }
+
+    struct Received
+    {
+        int64_t tick;
+        int note;
+        int argument;
+    };
+
+    ManualEngineClock clock;
+    TickScheduler scheduler;
+    DelayedMidiMessageTimer timer;
+    DelayUser owner;
+    std::vector<Received> received;
+    std::function<void (juce::MidiMessage&, int)> onReceive;
+};
+
+juce::MidiMessage note (int n, bool on = true) { return on ? juce::MidiMessage::noteOn (1, n, (juce::uint8) 100) : juce::MidiMessage::noteOff (1, n); }
+} // namespace
+
+TEST (DelayedMidiMessageTimer, DelayGoesOutOnItsTick)
+{
+    struct Case
+    {
+        int delay;
+        int64_t expectedTick;
+    };
+    // 0 and 1 mean the next tick; d means the d-th tick. -1 with no note-on queued is the next tick.
+    const Case cases[] = { { 0, 1 }, { 1, 1 }, { 2, 2 }, { 7, 7 }, { 250, 250 }, { -1, 1 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.delay);
+        QueueRig rig;
+        rig.clock.set (1000);
+        rig.timer.addMessage (note (60), 5, c.delay, rig.owner);
+        rig.advance (300);
+        ASSERT_EQ (rig.received.size(), 1u);
+        EXPECT_EQ (rig.received[0].tick, 1000 + c.expectedTick);
+        EXPECT_EQ (rig.received[0].argument, 5);
+    }
+}
+
+TEST (DelayedMidiMessageTimer, SameTickLeavesInQueueOrder)
+{
+    QueueRig rig;
+    rig.timer.addMessage (note (1), 0, 3, rig.owner);
+    rig.timer.addMessage (note (2), 0, 1, rig.owner);
+    rig.timer.addMessage (note (3), 0, 3, rig.owner);
+    rig.timer.addMessage (note (4), 0, 0, rig.owner);
+    rig.advance (5);
+
+    std::vector<int> notes;
+    for (auto& r : rig.received)
+        notes.push_back (r.note);
+    EXPECT_EQ (notes, (std::vector<int> { 2, 4, 1, 3 }));
+    EXPECT_EQ (rig.received[2].tick, 3);
+}
+
+TEST (DelayedMidiMessageTimer, MessageQueuedFromCallbackGoesOutInSamePassForDelayZeroOrOne)
+{
+    for (int delay : { 0, 1, 2, 5 })
+    {
+        SCOPED_TRACE (delay);
+        QueueRig rig;
+        rig.onReceive = [&] (juce::MidiMessage& m, int) {
+            if (m.getNoteNumber() == 60)
+                rig.timer.addMessage (note (61), 0, delay, rig.owner);
+        };
+        rig.timer.addMessage (note (60), 0, 4, rig.owner);
+        rig.advance (20);
+        ASSERT_EQ (rig.received.size(), 2u);
+        EXPECT_EQ (rig.received[0].tick, 4);
+        EXPECT_EQ (rig.received[1].tick, 4 + std::max (delay, 1) - 1);
+    }
+}
+
+TEST (DelayedMidiMessageTimer, DelayMinusOneJoinsFirstQueuedNoteOn)
+{
+    QueueRig rig;
+    rig.timer.addMessage (note (50, false), 0, 30, rig.owner); // a note-off does not count
+    rig.timer.addMessage (note (60), 0, 12, rig.owner);
+    rig.timer.addMessage (note (70), 0, 40, rig.owner);
+    rig.advance (3);
+    rig.timer.addMessage (juce::MidiMessage::controllerEvent (1, 7, 3), 0, -1, rig.owner);
+    rig.advance (50);
+
+    ASSERT_EQ (rig.received.size(), 4u);
+    EXPECT_EQ (rig.received[0].tick, 12);
+    EXPECT_EQ (rig.received[1].tick, 12); // the controller leaves with note 60
+}
+
+TEST (DelayedMidiMessageTimer, UnknownOwnerIsReportedAndDropped)
+{
+    QueueRig rig;
+    DelayUser gone;
+    rig.timer.addMessage (note (60), 0, 2, gone);
+    testing::internal::CaptureStdout();
+    rig.advance (3);
+    EXPECT_EQ (testing::internal::GetCapturedStdout(), "Callback not found error... \n");
+    EXPECT_TRUE (rig.received.empty());
+    EXPECT_EQ (rig.timer.getNumQueued(), 0);
+}
+
+TEST (DelayedMidiMessageTimer, DuplicateIdGetsAFreshOne)
+{
+    QueueRig rig;
+    DelayUser other;
+    other.delayUserId = rig.owner.delayUserId;
+    int calls = 0;
+    rig.timer.addUser (other, [&] (juce::MidiMessage&, int) { ++calls; });
+    EXPECT_NE (other.delayUserId, rig.owner.delayUserId);
+
+    rig.timer.addMessage (note (60), 0, 1, other);
+    rig.advance (1);
+    EXPECT_EQ (calls, 1);
+    EXPECT_TRUE (rig.received.empty());
+    rig.timer.removeUser (other);
+}
+
+TEST (DelayedMidiMessageTimer, NothingDueMeansNoWakeUp)
+{
+    QueueRig rig;
+    EXPECT_EQ (rig.timer.nextDueTick(), TickClient::noTick);
+    rig.timer.addMessage (note (60), 0, 10, rig.owner);
+    EXPECT_EQ (rig.timer.nextDueTick(), 10);
+    rig.advance (10);
+    EXPECT_EQ (rig.timer.nextDueTick(), TickClient::noTick);
+}
+
+TEST (DelayedMidiMessageTimer, RealSchedulerDeliversOnTime)
+{
+    SteadyEngineClock clock;
+    TickScheduler scheduler (clock, true);
+    DelayedMidiMessageTimer timer (scheduler);
+    DelayUser owner;
+    std::mutex lock;
+    std::vector<double> lateness;
+    juce::WaitableEvent done;
+
+    timer.addUser (owner, [&] (juce::MidiMessage& m, int queuedAtTick) {
+        const std::lock_guard<std::mutex> guard (lock);
+        lateness.push_back (clock.nowMs() - (double) (queuedAtTick + m.getNoteNumber()));
+        if (lateness.size() == 20)
+            done.signal();
+    });
+
+    for (int i = 0; i < 20; ++i)
+    {
+        const auto now = clock.nowTick();
+        const auto delay = 5 + i;
+        timer.addMessage (note (delay), (int) now, delay, owner);
+    }
+
+    ASSERT_TRUE (done.wait (5000));
+    const std::lock_guard<std::mutex> guard (lock);
+    for (auto l : lateness)
+        EXPECT_GE (l, 0.0); // never early; how late is measured by the benchmark
+    timer.removeUser (owner);
+}

@@ -1,0 +1,377 @@
+#include "EngineFixture.h"
+
+using namespace partivox::test;
+
+namespace
+{
+juce::MidiMessage on (int note, int channel = 1, int velocity = 100) { return juce::MidiMessage::noteOn (channel, note, (juce::uint8) velocity); }
+juce::MidiMessage off (int note, int channel = 1) { return juce::MidiMessage::noteOff (channel, note, (juce::uint8) 64); }
+
+/** Rows 0..7 on voices 0..7, row 10 on the lower split, row 20 on the upper split; port = row + 1. */
+void routeOneRowPerVoice (EngineRig& rig)
+{
+    for (int v = 0; v < MatrixModel::numVoices; ++v)
+        rig.route (v, v);
+    rig.route (10, MatrixModel::lowerSplitVoice);
+    rig.route (20, MatrixModel::upperSplitVoice);
+}
+
+std::set<int> portsReached (const std::vector<SentMessage>& sent)
+{
+    std::set<int> ports;
+    for (auto& s : sent)
+        ports.insert (s.port);
+    return ports;
+}
+} // namespace
+
+TEST (MidiProcessorRouting, NotesGoByModeAndRange)
+{
+    struct Case
+    {
+        int voices;
+        bool lower, upper;
+        int note;
+        int expectedPort; // port index reached; a single poly note sounds on the lowest voice (N - 1)
+    };
+    const Case cases[] = {
+        // Mono: the range's ends belong to the voice.
+        { 1, true, false, 35, 10 },
+        { 1, true, false, 36, 0 },
+        { 1, false, true, 84, 0 },
+        { 1, false, true, 85, 20 },
+        { 1, false, false, 20, 0 },
+        { 1, false, false, 100, 0 },
+        // Poly: the range's ends belong to the splits.
+        { 3, true, false, 36, 10 },
+        { 3, true, false, 37, 2 },
+        { 3, false, true, 84, 20 },
+        { 3, false, true, 83, 2 },
+        // A side whose split is off goes to the allocator.
+        { 3, false, false, 20, 2 },
+        { 3, false, false, 100, 2 },
+        { 4, true, true, 30, 10 },
+        { 4, true, true, 90, 20 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("voices " + std::to_string (c.voices) + " note " + std::to_string (c.note));
+        EngineRig rig;
+        routeOneRowPerVoice (rig);
+        rig.matrix.setNumActiveVoices (c.voices);
+        rig.matrix.setSplitActive (MatrixModel::lowerSplitVoice, c.lower, false);
+        rig.matrix.setSplitActive (MatrixModel::upperSplitVoice, c.upper, false);
+        rig.send (on (c.note));
+        rig.advance (60);
+        const auto sent = rig.outputs.take();
+        ASSERT_EQ (sent.size(), 1u);
+        EXPECT_EQ (sent[0].port, c.expectedPort);
+        EXPECT_EQ (sent[0].bytes, bytesOf (on (c.note)));
+    }
+}
+
+TEST (MidiProcessorRouting, ContinuousMessagesReachEveryActiveVoiceAndActiveSplit)
+{
+    struct Case
+    {
+        int voices;
+        bool lower, upper;
+        std::set<int> ports;
+    };
+    const Case cases[] = {
+        { 1, false, false, { 0 } },
+        { 1, true, true, { 0, 10, 20 } },
+        { 3, false, false, { 0, 1, 2 } },
+        { 3, true, true, { 0, 1, 2, 10, 20 } },
+        { 8, false, true, { 0, 1, 2, 3, 4, 5, 6, 7, 20 } },
+    };
+    const juce::MidiMessage messages[] = { juce::MidiMessage::pitchWheel (3, 9000), juce::MidiMessage::controllerEvent (3, 1, 64),
+                                           juce::MidiMessage::channelPressureChange (3, 50) };
+
+    for (const auto& c : cases)
+    {
+        for (const auto& m : messages)
+        {
+            SCOPED_TRACE (m.getDescription() + " voices " + juce::String (c.voices));
+            EngineRig rig;
+            routeOneRowPerVoice (rig);
+            rig.matrix.setNumActiveVoices (c.voices);
+            rig.matrix.setSplitActive (MatrixModel::lowerSplitVoice, c.lower, false);
+            rig.matrix.setSplitActive (MatrixModel::upperSplitVoice, c.upper, false);
+            rig.send (m);
+            rig.advance (2);
+            const auto sent = rig.outputs.take();
+            EXPECT_EQ (portsReached (sent), c.ports);
+            EXPECT_EQ (sent.size(), c.ports.size());
+            for (auto& s : sent)
+                EXPECT_EQ (s.message().getChannel(), 1);
+        }
+    }
+}
+
+TEST (MidiProcessorRouting, ChannelIsClearedToOne)
+{
+    EngineRig rig;
+    rig.route (0, 0);
+    rig.send (on (60, 7));
+    rig.advance (1);
+    const auto sent = rig.outputs.take();
+    ASSERT_EQ (sent.size(), 1u);
+    EXPECT_EQ (sent[0].bytes, bytesOf (on (60, 1)));
+}
+
+TEST (MidiProcessorRouting, MessagesNoModeRoutesAreDropped)
+{
+    const juce::MidiMessage dropped[] = { juce::MidiMessage::aftertouchChange (1, 60, 30), juce::MidiMessage::programChange (1, 5),
+                                          juce::MidiMessage::createSysExMessage ("\x01\x02", 2), juce::MidiMessage::midiClock(),
+                                          juce::MidiMessage::songPositionPointer (3) };
+    for (int voices : { 1, 4 })
+    {
+        for (const auto& m : dropped)
+        {
+            SCOPED_TRACE (m.getDescription());
+            EngineRig rig;
+            routeOneRowPerVoice (rig);
+            rig.matrix.setNumActiveVoices (voices);
+            rig.send (m);
+            rig.advance (5);
+            EXPECT_TRUE (rig.outputs.take().empty());
+        }
+    }
+}
+
+TEST (MidiProcessorRouting, BypassSendsTheMessageUnchangedToAll32Ports)
+{
+    EngineRig rig;
+    routeOneRowPerVoice (rig);
+    rig.switches.setBypass (true, false);
+    rig.send (on (60, 5));
+    rig.advance (1);
+    const auto sent = rig.outputs.take();
+    ASSERT_EQ (sent.size(), 32u);
+    for (int p = 0; p < 32; ++p)
+    {
+        EXPECT_EQ (sent[(size_t) p].port, p);
+        EXPECT_EQ (sent[(size_t) p].bytes, bytesOf (on (60, 5)));
+    }
+}
+
+TEST (MidiProcessorRouting, Controller31SelectsASlotAndIsNeverPassedOn)
+{
+    for (bool bypass : { false, true })
+    {
+        SCOPED_TRACE (bypass);
+        EngineRig rig;
+        routeOneRowPerVoice (rig);
+        rig.switches.setBypass (bypass, false);
+        rig.send (juce::MidiMessage::controllerEvent (1, 31, 2));
+        rig.send (juce::MidiMessage::controllerEvent (1, 31, 5)); // there are three slots
+        rig.advance (3);
+        pumpMessages (20);
+        EXPECT_TRUE (rig.outputs.take().empty());
+        EXPECT_EQ (rig.quickLoad.requested, (std::vector<int> { 2 }));
+        EXPECT_EQ (rig.quickLoad.loaded, (std::vector<int> { 2 }));
+    }
+}
+
+TEST (MidiProcessorRouting, PowerOffStillCountsAndShowsTheKeyButSendsNothing)
+{
+    EngineRig rig;
+    routeOneRowPerVoice (rig);
+    std::vector<int> shown;
+    rig.keyboard.onMessage = [&] (const juce::MidiMessage& m) { shown.push_back (m.getNoteNumber()); };
+    rig.switches.setPower (false, false);
+    rig.send (on (60));
+    rig.send (juce::MidiMessage::controllerEvent (1, 64, 127));
+    rig.send (juce::MidiMessage::controllerEvent (1, 31, 1));
+    rig.advance (5);
+    pumpMessages (20);
+
+    EXPECT_TRUE (rig.outputs.take().empty());
+    EXPECT_EQ (rig.processor.getHeldNoteCount(), 1);
+    EXPECT_EQ (rig.keyboard.heldNoteCount.load(), 1);
+    EXPECT_EQ (rig.keyboard.sustainValue.load(), 127);
+    EXPECT_EQ (rig.processor.getSustainValue(), 0); // only stored while power is on
+    EXPECT_EQ (shown, (std::vector<int> { 60, 64 }));
+    EXPECT_TRUE (rig.quickLoad.requested.empty());
+}
+
+TEST (MidiProcessorRouting, NoteOffLeavesAfterTheAnalysisTimeControllersOnTheNextTick)
+{
+    EngineRig rig;
+    rig.route (0, 0);
+    rig.settings.set (SettingsModel::Value::waitTime, 25);
+    rig.send (on (60));
+    rig.advance (5);
+    rig.outputs.take();
+
+    rig.send (off (60));
+    rig.send (juce::MidiMessage::controllerEvent (1, 7, 1));
+    rig.advance (40);
+    const auto sent = rig.outputs.take();
+    ASSERT_EQ (sent.size(), 2u);
+    EXPECT_EQ (sent[0].tick, 6);  // the controller
+    EXPECT_EQ (sent[1].tick, 31); // the note-off, 25 + 1 ms later
+    EXPECT_TRUE (sent[1].message().isNoteOff());
+}
+
+TEST (MidiProcessorRouting, RowWithoutPortAndPortsBeyondTheConnectedOnesSendNothing)
+{
+    EngineRig rig;
+    rig.route (0, 0);
+    rig.route (1, 0);
+    rig.route (2, 0);
+    rig.matrix.setPort (0, 0);  // none selected
+    rig.matrix.setPort (1, 30); // not connected below
+    rig.matrix.setPort (2, 4);
+    rig.outputs.connected = 10;
+    rig.send (on (60));
+    rig.advance (2);
+    const auto sent = rig.outputs.take();
+    ASSERT_EQ (sent.size(), 1u);
+    EXPECT_EQ (sent[0].port, 3);
+}
+
+TEST (MidiProcessor, SendAllNotesOffSilencesWhatWasSent)
+{
+    EngineRig rig;
+    rig.route (0, 0);
+    rig.matrix.setPort (0, 4);
+    rig.send (on (60));
+    rig.send (juce::MidiMessage::controllerEvent (1, 7, 90));
+    rig.send (off (60));
+    rig.processor.sendToPort (on (64), 3);
+    rig.advance (40);
+    rig.outputs.take();
+
+    rig.processor.sendAllNotesOff();
+    const auto sent = rig.outputs.take();
+    ASSERT_EQ (sent.size(), 32u + 3u);
+    std::vector<std::vector<juce::uint8>> port3;
+    for (auto& s : sent)
+    {
+        if (s.port == 3)
+            port3.push_back (s.bytes);
+        else
+            EXPECT_EQ (s.bytes, (std::vector<juce::uint8> { 0xb0, 0x7b, 0x00 }));
+    }
+    const std::vector<std::vector<juce::uint8>> expected { { 0x80, 60, 127 }, { 0x80, 7, 127 }, { 0x80, 64, 127 }, { 0xb0, 0x7b, 0x00 } };
+    EXPECT_EQ (port3, expected);
+    EXPECT_TRUE (rig.processor.getSentNotes (3).empty());
+}
+
+TEST (MidiProcessor, WaitingPresetLoadsOneSlotPerEndCheck)
+{
+    EngineRig rig;
+    rig.route (0, 0);
+    rig.quickLoad.notesHeld = true;
+    rig.send (on (60));
+    rig.send (juce::MidiMessage::controllerEvent (1, 31, 2));
+    rig.send (juce::MidiMessage::controllerEvent (1, 31, 1));
+    pumpMessages (20);
+    EXPECT_TRUE (rig.quickLoad.loaded.empty());
+
+    int stateChanges = 0;
+    rig.matrix.onStateChanged = [&] { ++stateChanges; };
+    rig.quickLoad.notesHeld = false;
+    rig.send (off (60));
+    pumpMessages (20);
+    EXPECT_EQ (rig.quickLoad.loaded, (std::vector<int> { 1 })); // the first waiting slot in order
+    EXPECT_EQ (stateChanges, 1);
+
+    rig.send (juce::MidiMessage::controllerEvent (1, 7, 1));
+    pumpMessages (20);
+    EXPECT_EQ (rig.quickLoad.loaded, (std::vector<int> { 1, 2 }));
+}
+
+TEST (MidiProcessor, WaitingPresetWaitsForSustainAndUnmatchedNoteOffs)
+{
+    EngineRig rig;
+    rig.quickLoad.waiting[0] = true;
+    rig.send (juce::MidiMessage::controllerEvent (1, 64, 127));
+    rig.send (off (50)); // unmatched: the count goes to -1
+    pumpMessages (20);
+    EXPECT_TRUE (rig.quickLoad.loaded.empty());
+    rig.send (juce::MidiMessage::controllerEvent (1, 64, 0));
+    pumpMessages (20);
+    EXPECT_TRUE (rig.quickLoad.loaded.empty());
+    rig.send (on (50));
+    pumpMessages (20);
+    EXPECT_EQ (rig.quickLoad.loaded, (std::vector<int> { 0 }));
+}
+
+TEST (MidiProcessor, ModeFollowsTheVoiceCount)
+{
+    struct Case
+    {
+        int voices, mode;
+    };
+    for (auto c : { Case { 1, 0 }, Case { 0, 1 }, Case { 2, 1 }, Case { 8, 1 }, Case { 12, 1 } })
+    {
+        EngineRig rig;
+        rig.matrix.setNumActiveVoices (c.voices);
+        EXPECT_EQ (rig.processor.getMode(), c.mode) << c.voices;
+    }
+}
+
+TEST (MidiProcessor, InputDevicesArePolledOpenedAndClosed)
+{
+    EngineRig rig;
+    int changes = 0;
+    rig.processor.onInputDevicesChanged = [&] { ++changes; };
+    rig.inputBackend.devices = { "Zeta Keys", "Alpha Pad", "Partivox Port 01", "Busy Box" };
+    rig.inputBackend.busy = { "Busy Box" };
+
+    rig.processor.pollInputDevices();
+    rig.processor.pollInputDevices();
+    EXPECT_EQ (changes, 1);
+    EXPECT_EQ (rig.processor.getAvailableInputs(), juce::StringArray ({ "Alpha Pad", "Busy Box", "Zeta Keys" }));
+    ASSERT_EQ (rig.inputs.getNumItems(), 3);
+
+    int failures = 0;
+    rig.processor.onInputOpenFailed = [&] { ++failures; };
+    rig.inputs.setSelected (0, true, true);
+    rig.inputs.setSelected (1, true, true);
+    EXPECT_TRUE (rig.processor.isInputOpen ("Alpha Pad"));
+    EXPECT_TRUE (rig.inputBackend.started.contains ("Alpha Pad"));
+    EXPECT_EQ (failures, 1);
+    EXPECT_FALSE (rig.inputs.getItem (1).selected); // the selection is taken back
+
+    rig.inputs.setSelected (0, false, true);
+    EXPECT_FALSE (rig.processor.isInputOpen ("Alpha Pad"));
+    EXPECT_TRUE (rig.inputBackend.opened.isEmpty());
+
+    rig.inputBackend.devices.removeString ("Zeta Keys");
+    rig.processor.pollInputDevices();
+    EXPECT_EQ (changes, 2);
+    EXPECT_EQ (rig.inputs.getNumItems(), 2);
+}
+
+TEST (MidiProcessor, AnyBytesAreRoutedOrDroppedWithoutHarm)
+{
+    juce::Random random (42);
+    for (int voices : { 1, 3 })
+    {
+        for (bool bypass : { false, true })
+        {
+            EngineRig rig;
+            routeOneRowPerVoice (rig);
+            rig.matrix.setNumActiveVoices (voices);
+            rig.switches.setBypass (bypass, false);
+            for (int i = 0; i < 2000; ++i)
+            {
+                std::vector<juce::uint8> bytes ((size_t) random.nextInt ({ 1, 40 }));
+                for (auto& b : bytes)
+                    b = (juce::uint8) random.nextInt (256);
+                rig.send (juce::MidiMessage (bytes.data(), (int) bytes.size()));
+                if (i % 50 == 0)
+                    rig.advance (3);
+            }
+            rig.advance (300);
+            rig.processor.sendAllNotesOff();
+            rig.outputs.take();
+        }
+    }
+    SUCCEED();
+}
