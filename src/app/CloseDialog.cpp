@@ -11,6 +11,8 @@ CloseDialog::CloseDialog()
 CloseDialog::~CloseDialog()
 {
     removeKeyListener (this);
+    if (auto* window = listenedWindow.getComponent())
+        window->removeKeyListener (this);
 }
 
 void CloseDialog::resized()
@@ -104,6 +106,18 @@ void CloseDialog::closeDialogWindow()
 
 void CloseDialog::parentHierarchyChanged()
 {
+    // The enclosing window passes its keys too, so Return answers even while the window
+    // itself holds the focus.
+    auto* top = getTopLevelComponent();
+    if (top != listenedWindow.getComponent())
+    {
+        if (auto* old = listenedWindow.getComponent())
+            old->removeKeyListener (this);
+        listenedWindow = top != this ? top : nullptr;
+        if (auto* window = listenedWindow.getComponent())
+            window->addKeyListener (this);
+    }
+
     if (! focusPending)
         tryToGrabKeyFocus();
 }

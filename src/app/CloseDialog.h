@@ -32,6 +32,7 @@ private:
     juce::Rectangle<float> yesArea, noArea;
     bool yesHovered = false, noHovered = false;
     bool focusPending = false;
+    juce::Component::SafePointer<juce::Component> listenedWindow;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CloseDialog)
 };

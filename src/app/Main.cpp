@@ -1,3 +1,12 @@
 #include "app/PartivoxApplication.h"
+#include "app/WindowManagerAtoms.h"
 
-START_JUCE_APPLICATION (PartivoxApplication)
+juce::JUCEApplicationBase* juce_CreateApplication();
+juce::JUCEApplicationBase* juce_CreateApplication() { return new PartivoxApplication(); }
+
+int main (int argc, char* argv[])
+{
+    ensureWindowManagerAtoms();
+    juce::JUCEApplicationBase::createInstance = &juce_CreateApplication;
+    return juce::JUCEApplicationBase::main (argc, (const char**) argv);
+}
