@@ -43,17 +43,19 @@ start_app() {
   APP_PID=$!
 }
 
-# wait_for_window NAME: prints the id of the first visible window with that exact name.
+# wait_for_window NAME [TENTHS]: prints the id of the first visible window with that exact
+# name, waiting up to TENTHS tenths of a second (default 200).
 wait_for_window() {
-  local name=$1 id="" pattern
+  local name=$1 tries=${2:-200} id="" pattern
   pattern="^$(printf '%s' "$name" | sed 's/[][?*+.()^$|{}\\]/\\&/g')\$"
-  for _ in $(seq 1 200); do
+  for _ in $(seq 1 "$tries"); do
     id=$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -n 1 || true)
     [ -n "$id" ] && { echo "$id"; return 0; }
     app_running || fail "the program ended while waiting for window '$name'"
     sleep 0.1
   done
-  fail "no window named '$name' appeared"
+  echo "no window named '$name' appeared" >&2
+  return 1
 }
 
 # app_running: true while the program runs (an ended one may linger as a zombie until waited for).
@@ -82,4 +84,16 @@ wait_for_exit() {
 
 request_close() {
   "$PARTIVOX_CLOSE_WINDOW" "$1" || fail "could not send the close request"
+}
+
+# ask_to_quit WINDOW: sends the window's close request and prints the id of the question
+# that opens. A request sent while the program is still starting may go unanswered, so it
+# is sent again a few times.
+ask_to_quit() {
+  local dialog
+  for _ in 1 2 3 4 5; do
+    request_close "$1"
+    dialog=$(wait_for_window "Quit Partivox?" 30) && { echo "$dialog"; return 0; }
+  done
+  fail "the close request never opened the quit question"
 }

@@ -4,11 +4,10 @@
 source "$(dirname "$0")/e2e_lib.sh"
 
 start_app
-main=$(wait_for_window "Partivox")
+main=$(wait_for_window "Partivox") || fail "the main window never appeared"
 
 # "No" (a click on the left button) keeps it running.
-request_close "$main"
-dialog=$(wait_for_window "Quit Partivox?")
+dialog=$(ask_to_quit "$main")
 if [ -n "${PARTIVOX_SCREENSHOT_DIR:-}" ]; then
   mkdir -p "$PARTIVOX_SCREENSHOT_DIR"
   sleep 0.5
@@ -21,15 +20,13 @@ app_running || fail "answering No ended the program"
 xdotool search --onlyvisible --name '^Quit Partivox\?$' >/dev/null 2>&1 && fail "the dialog stayed open after No"
 
 # Escape closes the question too and keeps the program running.
-request_close "$main"
-dialog=$(wait_for_window "Quit Partivox?")
+dialog=$(ask_to_quit "$main")
 xdotool windowfocus --sync "$dialog" key Escape
 sleep 1
 app_running || fail "Escape ended the program"
 
 # "Yes" (a click on the right button) ends it with exit code 0.
-request_close "$main"
-dialog=$(wait_for_window "Quit Partivox?")
+dialog=$(ask_to_quit "$main")
 eval "$(xdotool getwindowgeometry --shell "$dialog")"
 xdotool mousemove --window "$dialog" $((WIDTH * 3 / 4)) $((HEIGHT * 5 / 6)) click 1
 wait_for_exit 20 || fail "the program kept running after Yes"
@@ -37,9 +34,8 @@ wait_for_exit 20 || fail "the program kept running after Yes"
 
 # Return answers Yes.
 start_app
-main=$(wait_for_window "Partivox")
-request_close "$main"
-dialog=$(wait_for_window "Quit Partivox?")
+main=$(wait_for_window "Partivox") || fail "the main window never appeared"
+dialog=$(ask_to_quit "$main")
 xdotool windowfocus --sync "$dialog" key Return
 wait_for_exit 20 || fail "the program kept running after Return"
 [ "$EXIT_CODE" = 0 ] || fail "exit code $EXIT_CODE after Return"
