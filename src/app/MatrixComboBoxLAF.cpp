@@ -1,0 +1,52 @@
+#include "app/MatrixComboBoxLAF.h"
+
+#include "app/LookPainting.h"
+#include "app/TonoraColour.h"
+
+namespace
+{
+bool isOn (const std::function<bool()>& split)
+{
+    return split != nullptr && split();
+}
+} // namespace
+
+MatrixComboBoxLAF::MatrixComboBoxLAF (ItemGroups itemGroups, std::function<bool()> lowSplitOn,
+                                      std::function<bool()> upperSplitOn) :
+    groups (std::move (itemGroups)),
+    isLowSplitOn (std::move (lowSplitOn)),
+    isUpperSplitOn (std::move (upperSplitOn))
+{
+}
+
+void MatrixComboBoxLAF::setItemGroups (ItemGroups itemGroups)
+{
+    groups = std::move (itemGroups);
+}
+
+void MatrixComboBoxLAF::drawComboBox (juce::Graphics& g, int width, int height, bool, int, int, int, int,
+                                      juce::ComboBox& box)
+{
+    auto* palette = TonoraColour::getInstance();
+    if (palette == nullptr)
+        return;
+
+    const auto id = box.getSelectedId();
+    std::optional<juce::Colour> groupColour;
+    if (groups.accent.contains (id))
+        groupColour = palette->accent;
+    else if (groups.low.contains (id) && isOn (isLowSplitOn))
+        groupColour = palette->low;
+    else if (groups.melody.contains (id) && isOn (isUpperSplitOn))
+        groupColour = palette->melody;
+
+    // Nothing selected (id 0) leaves the body without a number.
+    LookPainting::drawCaptionedBody (g, { width, height }, groupColour.value_or (palette->emptySlot), 0.27f,
+                                     id != 0 ? juce::String (id) : juce::String(), 0.73f,
+                                     groupColour.has_value() ? juce::Colours::white : palette->dimText);
+}
+
+void MatrixComboBoxLAF::positionComboBoxText (juce::ComboBox&, juce::Label& label)
+{
+    LookPainting::hideComboBoxLabel (label);
+}
