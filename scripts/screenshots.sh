@@ -9,3 +9,9 @@ out_dir="$(cd "$build_dir" && pwd)/screenshots"
 mkdir -p "$out_dir"
 PARTIVOX_SCREENSHOT_DIR="$out_dir" xvfb-run -a "$tests" --gtest_filter='LookGallery.*'
 echo "Wrote $out_dir/looks-gallery.png"
+
+# The main window with the quit question open, from the whole-program quit test.
+app=$(find "$build_dir" -type f -name Partivox -perm -u+x | head -n 1)
+PARTIVOX_SCREENSHOT_DIR="$out_dir" PARTIVOX_APP="$app" PARTIVOX_CLOSE_WINDOW="$build_dir/tests/e2e/x11-close-window" \
+  xvfb-run -a -s "-screen 0 1440x1000x24" bash "$(dirname "$0")/../tests/e2e/quit_dialog.sh" >/dev/null
+echo "Wrote $out_dir/quit-dialog.png"
