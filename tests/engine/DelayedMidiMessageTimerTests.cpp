@@ -178,9 +178,10 @@ TEST (DelayedMidiMessageTimer, RealSchedulerDeliversOnTime)
         timer.addMessage (note (delay), (int) now, delay, owner);
     }
 
-    ASSERT_TRUE (done.wait (5000));
+    const bool allDelivered = done.wait (5000);
+    timer.removeUser (owner);
+    ASSERT_TRUE (allDelivered);
     const std::lock_guard<std::mutex> guard (lock);
     for (auto l : lateness)
         EXPECT_GE (l, 0.0); // never early; how late is measured by the benchmark
-    timer.removeUser (owner);
 }
