@@ -36,7 +36,7 @@ tsan: deps
 bench: deps
 	@$(LOCK) cmake -S . -B build-bench -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Release -DPARTIVOX_BENCH=ON >/dev/null
 	@$(LOCK) cmake --build build-bench -j $(JOBS) --target partivox_bench
-	@./build-bench/bench/partivox_bench $(BENCH_ARGS)
+	@xvfb-run -a ./build-bench/bench/partivox_bench $(BENCH_ARGS)
 
 screenshots: build
 	@./scripts/screenshots.sh $(BUILD_DIR)

@@ -23,8 +23,13 @@ PluginSlot::~PluginSlot()
 
 void PluginSlot::set (std::unique_ptr<Plugin> newPlugin)
 {
+    const bool willHoldOne = newPlugin != nullptr;
     std::shared_ptr<Plugin> next (newPlugin.release(), deleteOnMessageThread);
+    if (! willHoldOne)
+        occupied.store (false, std::memory_order_release);
     std::atomic_store (&plugin, std::move (next));
+    if (willHoldOne)
+        occupied.store (true, std::memory_order_release);
 }
 
 bool runPluginChain (const PluginSlot* slots, int numSlots, juce::MidiMessage& message)

@@ -16,7 +16,13 @@ public:
     ~PluginSlot();
 
     /** The plugin now in the slot, kept alive for as long as the caller holds it. Any thread. */
-    std::shared_ptr<Plugin> get() const { return std::atomic_load (&plugin); }
+    std::shared_ptr<Plugin> get() const
+    {
+        // Most slots are empty: a plain atomic read spares them the shared pointer's lock.
+        if (! occupied.load (std::memory_order_acquire))
+            return {};
+        return std::atomic_load (&plugin);
+    }
 
     /** Puts a plugin in the slot (or empties it with nullptr). Message thread. */
     void set (std::unique_ptr<Plugin> newPlugin);
@@ -25,6 +31,7 @@ public:
 
 private:
     std::shared_ptr<Plugin> plugin;
+    std::atomic<bool> occupied { false };
 
     JUCE_DECLARE_NON_COPYABLE (PluginSlot)
 };
