@@ -119,8 +119,9 @@ static void BM_SchedulerPassWith300Messages (benchmark::State& state)
 BENCHMARK (BM_SchedulerPassWith300Messages);
 
 // Lateness of due messages on the real clock over 10 s: an input thread keeps queuing
-// messages with delays of 1..50 ms, the scheduler thread sends them. A second chain queues
-// 1000 delays of 10 ms one after the other: those 10 s of delays should take 10 s of wall time.
+// messages with delays of 1..50 ms, the scheduler thread sends them. Beside them, 1000
+// messages are queued at the start with delays of 10, 20 … 10000 ms: the last should
+// arrive 10 s later, with no drift however many wake-ups came between.
 static void BM_RealTimeLateness (benchmark::State& state)
 {
     for (auto _ : state)
@@ -157,11 +158,10 @@ static void BM_RealTimeLateness (benchmark::State& state)
         });
 
         const auto chainStart = clock.nowMs();
-        for (int i = 0; i < 1000; ++i)
-        {
-            timer.addMessage (juce::MidiMessage::controllerEvent (1, 1, 1), 0, 10, chainOwner);
-            chainStep.wait (1000);
-        }
+        for (int i = 1; i <= 1000; ++i)
+            timer.addMessage (juce::MidiMessage::controllerEvent (1, 1, 1), 0, 10 * i, chainOwner);
+        while (chainSteps.load() < 1000)
+            chainStep.wait (2000);
         const auto chainMs = clock.nowMs() - chainStart;
 
         running = false;

@@ -1,6 +1,10 @@
 #include "engine/TickScheduler.h"
 
+#include <juce_core/juce_core.h>
+
 #include <algorithm>
+#include <pthread.h>
+#include <sched.h>
 
 #if defined(__linux__)
  #include <sys/prctl.h>
@@ -77,6 +81,12 @@ void TickScheduler::threadLoop()
     // Wake as close to the deadline as the kernel can; the default slack is 50 µs.
     prctl (PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
 #endif
+    // Outputs must leave on time even while other programs load the machine: ask for a
+    // real-time priority (the thread sleeps whenever nothing is due). Without the right
+    // to it, the thread keeps its normal priority.
+    sched_param param {};
+    param.sched_priority = juce::jlimit (sched_get_priority_min (SCHED_FIFO), sched_get_priority_max (SCHED_FIFO), 70);
+    pthread_setschedparam (pthread_self(), SCHED_FIFO, &param);
     auto* steady = dynamic_cast<SteadyEngineClock*> (&clock);
 
     for (;;)

@@ -1,0 +1,243 @@
+#include "matrix/MatrixModel.h"
+#include "presets/PresetDocument.h"
+#include "presets/PresetIds.h"
+#include "PartivoxBinaryData.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+/** Records what the reader asks to install. */
+struct RecordingInstaller : PluginInstaller
+{
+    struct Call
+    {
+        int row, slot;
+        Kind kind;
+        ParamList params;
+    };
+    void install (int row, int slot, Kind kind, ParamList& params) override { calls.push_back ({ row, slot, kind, params }); }
+    std::vector<Call> calls;
+};
+
+/** A plugin that only carries its type and parameters. */
+struct StubPlugin : Plugin
+{
+    StubPlugin (const juce::String& type, ParamList p) : Plugin (type, 0), params (std::move (p)) {}
+    ParamList getParams() override { return params; }
+    void setParams (ParamList& l) override { params = l; }
+    void paintPlugin (juce::Graphics&) override {}
+    void resizePlugin() override {}
+    bool processMessage (juce::MidiMessage&) override { return true; }
+    ParamList params;
+};
+
+juce::ValueTree parse (const juce::String& xml)
+{
+    auto element = juce::parseXML (xml);
+    return element != nullptr ? juce::ValueTree::fromXml (*element) : juce::ValueTree();
+}
+
+/** Loads a document into a freshly cleared model, as the preset manager does. */
+void load (const juce::ValueTree& tree, MatrixModel& m, PluginInstaller* installer = nullptr)
+{
+    m.clear();
+    PresetDocument::loadStateFromTree (tree, m, installer);
+}
+} // namespace
+
+TEST (PresetDocument, ClearedModelRoundTripsAndHoldsEmptySlots)
+{
+    MatrixModel m;
+    m.clear();
+    const auto tree = PresetDocument::saveStateToTree (m, "Blank");
+    const auto text = PresetDocument::toXmlText (tree);
+    EXPECT_EQ (text.indexOf ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<SaveTree PresetName=\"Blank\">"), 0);
+    int emptySlots = 0;
+    for (auto pos = text.indexOf ("Type=\"Empty\""); pos >= 0; pos = text.indexOf (pos + 1, "Type=\"Empty\""))
+        ++emptySlots;
+    EXPECT_EQ (emptySlots, 96);
+    EXPECT_FALSE (text.contains ("<Params"));
+
+    MatrixModel back;
+    load (parse (text), back);
+    EXPECT_EQ (PresetDocument::toXmlText (PresetDocument::saveStateToTree (back, "Blank")), text);
+}
+
+TEST (PresetDocument, FullSetUpRoundTrips)
+{
+    MatrixModel m;
+    m.setNumActiveVoices (5);
+    m.setPolyRange (40, 90);
+    m.setSplitActive (MatrixModel::upperSplitVoice, true, false);
+    m.setCell (3, 4, true, false);
+    m.setCell (7, MatrixModel::lowerSplitVoice, true, false);
+    m.setCell (31, MatrixModel::upperSplitVoice, true, false);
+    m.setPort (9, 5);
+    m.setInstrumentName (2, "Strings & <Brass> \"solo\" 'à'");
+    m.getPluginSlot (4, 2).set (std::make_unique<StubPlugin> ("Transpose", ParamList { { "CurrentTransposition", "-12" } }));
+
+    const auto text = PresetDocument::toXmlText (PresetDocument::saveStateToTree (m, "Full"));
+    MatrixModel back;
+    RecordingInstaller installer;
+    load (parse (text), back, &installer);
+
+    EXPECT_EQ (back.getNumActiveVoices(), 5);
+    EXPECT_EQ (back.getPolyRange(), std::make_pair (40, 90));
+    EXPECT_EQ (back.getSplitStates(), std::make_pair (false, true));
+    EXPECT_TRUE (back.getCell (3, 4));
+    EXPECT_TRUE (back.getCell (7, MatrixModel::lowerSplitVoice));
+    EXPECT_TRUE (back.getCell (31, MatrixModel::upperSplitVoice));
+    EXPECT_EQ (back.getPort (9), 5);
+    EXPECT_EQ (back.getInstrumentName (2), m.getInstrumentName (2));
+    ASSERT_EQ (installer.calls.size(), 1u);
+    EXPECT_EQ (installer.calls[0].row, 4);
+    EXPECT_EQ (installer.calls[0].slot, 2);
+    EXPECT_EQ (installer.calls[0].kind, PluginInstaller::Kind::transposer);
+    EXPECT_EQ (installer.calls[0].params, (ParamList { { "CurrentTransposition", "-12" } }));
+}
+
+TEST (PresetDocument, ReaderFallsBackOnWhatIsMissingOrMalformed)
+{
+    struct Case
+    {
+        const char* name;
+        const char* xml;
+        std::function<void (MatrixModel&)> check;
+    };
+    const Case cases[] = {
+        { "missing properties", "<SaveTree/>",
+          [] (MatrixModel& m) {
+              EXPECT_EQ (m.getNumActiveVoices(), 0);
+              EXPECT_EQ (m.getSplitStates(), std::make_pair (false, false));
+              EXPECT_EQ (m.getPolyRange(), std::make_pair (0, 0));
+              EXPECT_EQ (m.getPort (0), 0);
+          } },
+        { "range end below start", "<SaveTree><Properties PolyRangeStart=\"70\" PolyRangeEnd=\"50\"/></SaveTree>",
+          [] (MatrixModel& m) { EXPECT_EQ (m.getPolyRange(), std::make_pair (70, 70)); } },
+        { "four rows", "<SaveTree><MatrixTree><Row_0 Button_0=\"1\"/><Row_1/><Row_2/><Row_3 Button_1=\"1\"/></MatrixTree></SaveTree>",
+          [] (MatrixModel& m) {
+              EXPECT_TRUE (m.getCell (0, 0));
+              EXPECT_TRUE (m.getCell (3, 1));
+              for (int r = 4; r < 32; ++r)
+                  for (int v = 0; v < 8; ++v)
+                      EXPECT_FALSE (m.getCell (r, v)) << r;
+          } },
+        { "rows named 5..8 are looked up by name",
+          "<SaveTree><MatrixTree><Row_5 Button_0=\"1\"/><Row_6 Button_0=\"1\"/><Row_7 Button_0=\"1\"/><Row_8 Button_0=\"1\"/></MatrixTree></SaveTree>",
+          [] (MatrixModel& m) {
+              for (int r = 0; r < 32; ++r)
+                  EXPECT_FALSE (m.getCell (r, 0)) << r;
+          } },
+        { "booleans", "<SaveTree><MatrixTree><Row_0 Button_0=\"true\" Button_1=\"YES\" Button_2=\"2\" Button_3=\"on\" Button_4=\" yes \" Button_5=\"-1\"/></MatrixTree></SaveTree>",
+          [] (MatrixModel& m) {
+              EXPECT_TRUE (m.getCell (0, 0));
+              EXPECT_TRUE (m.getCell (0, 1));
+              EXPECT_TRUE (m.getCell (0, 2));
+              EXPECT_FALSE (m.getCell (0, 3));
+              EXPECT_TRUE (m.getCell (0, 4));
+              EXPECT_TRUE (m.getCell (0, 5));
+          } },
+        { "ports out of range", "<SaveTree><OutputPorts OutPort_0=\"33\" OutPort_1=\"-2\" OutPort_2=\"7x\" OutPort_3=\"abc\"/></SaveTree>",
+          [] (MatrixModel& m) {
+              EXPECT_EQ (m.getPort (0), 0);
+              EXPECT_EQ (m.getPort (1), 0);
+              EXPECT_EQ (m.getPort (2), 7);
+              EXPECT_EQ (m.getPort (3), 0);
+          } },
+        { "voice count beyond eight", "<SaveTree><Properties NumActiveVoices=\"12\"/></SaveTree>",
+          [] (MatrixModel& m) { EXPECT_EQ (m.getNumActiveVoices(), 8); } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        MatrixModel m;
+        load (parse (c.xml), m);
+        c.check (m);
+    }
+}
+
+TEST (PresetDocument, FortyRowsReadOnlyTheFirst32)
+{
+    juce::String xml = "<SaveTree><MatrixTree>";
+    for (int r = 0; r < 40; ++r)
+        xml << "<Row_" << r << " Button_0=\"1\"/>";
+    xml << "</MatrixTree></SaveTree>";
+    MatrixModel m;
+    m.setNumActiveVoices (1);
+    load (parse (xml), m);
+    for (int r = 0; r < 32; ++r)
+        EXPECT_TRUE (m.getCell (r, 0));
+}
+
+TEST (PresetDocument, PluginTypesAndPositions)
+{
+    const char* xml = R"(<SaveTree><Plugins>
+        <PluginRow_1><Plugin_0 Type="Transposer"><Params CurrentTransposition="5"/></Plugin_0><Plugin_1 Type="repeater"/><Plugin_2 Type="OnLoad"/></PluginRow_1>
+        <PluginRow_0><Plugin_0 Type="Repeater"><Params BPM="90" NumSteps="4"/></Plugin_0><Plugin_1/><Plugin_2 Type="Empty"/></PluginRow_0>
+    </Plugins></SaveTree>)";
+    MatrixModel m;
+    RecordingInstaller installer;
+    load (parse (xml), m, &installer);
+
+    // The first element is row 0 whatever its name says; unknown types keep the slot.
+    ASSERT_EQ (installer.calls.size(), 3u);
+    EXPECT_EQ (installer.calls[0].row, 0);
+    EXPECT_EQ (installer.calls[0].kind, PluginInstaller::Kind::transposer);
+    EXPECT_EQ (installer.calls[0].params, (ParamList { { "CurrentTransposition", "5" } }));
+    EXPECT_EQ (installer.calls[1].row, 0);
+    EXPECT_EQ (installer.calls[1].slot, 2);
+    EXPECT_EQ (installer.calls[1].kind, PluginInstaller::Kind::onLoad);
+    EXPECT_TRUE (installer.calls[1].params.empty());
+    EXPECT_EQ (installer.calls[2].row, 1);
+    EXPECT_EQ (installer.calls[2].kind, PluginInstaller::Kind::repeater);
+    EXPECT_EQ (installer.calls[2].params, (ParamList { { "BPM", "90" }, { "NumSteps", "4" } }));
+}
+
+TEST (PresetDocument, SummaryNamesTheSplitsAroundTheVoiceCount)
+{
+    struct Case
+    {
+        const char* props;
+        int voices;
+        const char* summary;
+    };
+    const Case cases[] = { { "", 3, "| 3 |" }, { "LowerSplitActive=\"1\"", 2, "L | 2 |" }, { "UpperSplitActive=\"yes\"", 1, "| 1 | M" },
+                           { "LowerSplitActive=\"1\" UpperSplitActive=\"1\"", 4, "L | 4 | M" } };
+    for (const auto& c : cases)
+        EXPECT_EQ (PresetDocument::summaryOf (parse (juce::String ("<SaveTree><Properties ") + c.props + "/></SaveTree>"), c.voices), c.summary);
+}
+
+TEST (PresetDocument, FactoryPresetsAreInTheWritersExactFormat)
+{
+    int found = 0;
+    for (int i = 0; i < PartivoxBinaryData::namedResourceListSize; ++i)
+    {
+        const juce::String fileName = PartivoxBinaryData::originalFilenames[i];
+        if (! fileName.endsWith (".xml"))
+            continue;
+        ++found;
+        SCOPED_TRACE (fileName);
+        int size = 0;
+        const auto* data = PartivoxBinaryData::getNamedResource (PartivoxBinaryData::namedResourceList[i], size);
+        const juce::String text (juce::CharPointer_UTF8 (data), (size_t) size);
+        const auto tree = parse (text);
+        ASSERT_TRUE (tree.isValid());
+
+        // Stored plugins come back through the installer as stubs with the same parameters.
+        MatrixModel m;
+        struct StubInstaller : PluginInstaller
+        {
+            explicit StubInstaller (MatrixModel& model) : matrix (model) {}
+            void install (int row, int slot, Kind kind, ParamList& params) override
+            {
+                const char* names[] = { "Transpose", "Repeater", "OnLoad" };
+                matrix.getPluginSlot (row, slot).set (std::make_unique<StubPlugin> (names[(int) kind], params));
+            }
+            MatrixModel& matrix;
+        } installer (m);
+        load (tree, m, &installer);
+        EXPECT_EQ (PresetDocument::toXmlText (PresetDocument::saveStateToTree (m, tree[PresetIds::presetName].toString())), text);
+    }
+    EXPECT_EQ (found, 8);
+}
