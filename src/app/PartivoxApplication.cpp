@@ -11,10 +11,13 @@ bool PartivoxApplication::moreThanOneInstanceAllowed() { return true; }
 void PartivoxApplication::initialise (const juce::String&)
 {
     mainWindow = std::make_unique<MainWindow> (getApplicationName());
+    // A termination signal quits as a confirmed quit does, without asking.
+    quitSignals = std::make_unique<QuitSignals> ([this] { quit(); });
 }
 
 void PartivoxApplication::shutdown()
 {
+    quitSignals = nullptr;
     mainWindow = nullptr;
 }
 

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "app/QuitSignals.h"
+
 class MainComponent;
 
 /** The application object: owns the one main window and routes every quit request
@@ -40,4 +42,5 @@ private:
 
     bool quitConfirmed = false;
     std::unique_ptr<MainWindow> mainWindow;
+    std::unique_ptr<QuitSignals> quitSignals;
 };

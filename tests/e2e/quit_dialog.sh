@@ -40,4 +40,13 @@ xdotool windowfocus --sync "$dialog" key Return
 wait_for_exit 20 || fail "the program kept running after Return"
 [ "$EXIT_CODE" = 0 ] || fail "exit code $EXIT_CODE after Return"
 
+# SIGTERM and SIGINT end it like a confirmed quit, without the question.
+for signal in TERM INT; do
+  start_app
+  wait_for_window "Partivox" >/dev/null || fail "the main window never appeared"
+  kill -s "$signal" "$APP_PID"
+  wait_for_exit 20 || fail "the program kept running after SIG$signal"
+  [ "$EXIT_CODE" = 0 ] || fail "exit code $EXIT_CODE after SIG$signal"
+done
+
 echo "1 passed, 0 failed"
