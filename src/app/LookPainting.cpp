@@ -90,7 +90,7 @@ juce::Font comboBoxFont (int boxHeight)
     return TonoraColour::fontAtHeight (true, 0.59f * (float) boxHeight);
 }
 
-void drawComboBoxFace (juce::Graphics& g, int width, int height, const juce::String& text)
+void drawComboBoxFace (juce::Graphics& g, int width, int height, const juce::String& text, const juce::String& summary)
 {
     auto* palette = TonoraColour::getInstance();
     if (palette == nullptr)
@@ -105,7 +105,15 @@ void drawComboBoxFace (juce::Graphics& g, int width, int height, const juce::Str
                                                   0.375f * h, 0.5f * h);
     EmbeddedImages::drawFitted (g, EmbeddedImages::Id::iconDropdownArrow, arrowBox, 1.0f);
 
-    const auto textArea = face.withLeft (face.getX() + 0.3f * h).withRight (arrowBox.getX() - 0.15f * h);
+    auto textArea = face.withLeft (face.getX() + 0.3f * h).withRight (arrowBox.getX() - 0.15f * h);
+    if (summary.isNotEmpty() && ! textArea.isEmpty())
+    {
+        // The summary sits right-aligned beside the arrow; the name keeps what is left.
+        g.setColour (palette->dimText);
+        g.setFont (comboBoxFont (height));
+        const auto summaryWidth = juce::jmin (textArea.getWidth() * 0.5f, (float) g.getCurrentFont().getStringWidth (summary) + 0.2f * h);
+        g.drawText (summary, textArea.removeFromRight (summaryWidth), juce::Justification::centredRight, true);
+    }
     if (text.isEmpty() || textArea.isEmpty())
         return;
     g.setColour (juce::Colours::white);

@@ -38,7 +38,7 @@ void drawImageSwitch (juce::Graphics&, juce::Button&, EmbeddedImages::Id image, 
 
 /** The body of the preset boxes: a rounded face inset by 1, the text on the left and the
     drop-down arrow on the right. */
-void drawComboBoxFace (juce::Graphics&, int width, int height, const juce::String& text);
+void drawComboBoxFace (juce::Graphics&, int width, int height, const juce::String& text, const juce::String& summary = {});
 
 /** Gives a combo box's own text label no size: the themed boxes draw their text themselves. */
 void hideComboBoxLabel (juce::Label&);

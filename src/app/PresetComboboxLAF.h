@@ -7,6 +7,10 @@
 class PresetComboboxLAF : public juce::LookAndFeel_V4
 {
 public:
+    /** Properties of the combo box that name the shown preset and its summary. */
+    static inline const juce::Identifier presetNameProperty { "presetName" };
+    static inline const juce::Identifier presetSummaryProperty { "presetSummary" };
+
     void drawComboBox (juce::Graphics&, int width, int height, bool isButtonDown, int buttonX, int buttonY, int buttonW,
                        int buttonH, juce::ComboBox&) override;
     juce::Font getComboBoxFont (juce::ComboBox&) override;

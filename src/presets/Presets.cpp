@@ -1,0 +1,232 @@
+#include "presets/Presets.h"
+
+#include "PartivoxBinaryData.h"
+#include "presets/AtomicFile.h"
+#include "presets/PresetDialogs.h"
+#include "presets/PresetIds.h"
+#include "presets/SafeXml.h"
+
+namespace
+{
+juce::Array<juce::File> xmlFilesUnder (const juce::File& folder)
+{
+    return folder.findChildFiles (juce::File::findFiles, true, "*.xml");
+}
+
+std::unique_ptr<juce::FileChooser> activeChooser;
+} // namespace
+
+juce::File Presets::getDataFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+        .getChildFile ("Application Support")
+        .getChildFile ("Orvella")
+        .getChildFile ("Partivox");
+}
+
+juce::File Presets::getPresetsFolder() { return getDataFolder().getChildFile ("Presets"); }
+juce::File Presets::getFactoryPresetsFolder() { return getPresetsFolder().getChildFile ("Factory Presets"); }
+
+void Presets::installFactoryPresets()
+{
+    const auto folder = getFactoryPresetsFolder();
+    juce::StringArray present;
+    if (folder.isDirectory())
+    {
+        AtomicFile::removeLeftovers (folder);
+        for (const auto& f : xmlFilesUnder (folder))
+            present.add (f.getFileName());
+    }
+
+    for (int i = 0; i < PartivoxBinaryData::namedResourceListSize; ++i)
+    {
+        const juce::String fileName = PartivoxBinaryData::originalFilenames[i];
+        if (! fileName.contains ("xml") || present.contains (fileName))
+            continue;
+        int size = 0;
+        const auto* data = PartivoxBinaryData::getNamedResource (PartivoxBinaryData::namedResourceList[i], size);
+        folder.createDirectory();
+        AtomicFile::write (folder.getChildFile (fileName), juce::MemoryBlock (data, (size_t) size));
+    }
+}
+
+Presets::Presets (MatrixModel& m, PluginInstaller* pluginInstaller) : matrix (m), installer (pluginInstaller)
+{
+    installFactoryPresets();
+    const auto presetsFolder = getPresetsFolder();
+    presetsFolder.createDirectory();
+    AtomicFile::removeLeftovers (presetsFolder);
+
+    menu.setTextWhenNothingSelected ("Presets");
+    menu.addItem ("New", newItem);
+    menu.addSeparator();
+    menu.addItem ("Open", openItem);
+    menu.addItem ("Save", saveItem);
+    menu.addItem ("Save as", saveAsItem);
+    menu.addSeparator();
+    menu.addItem ("Manage", manageItem);
+    menu.setLookAndFeel (&menuLook);
+    menu.onChange = [this] { menuChosen(); };
+    addAndMakeVisible (menu);
+    showNameAndSummary();
+
+    chooseFileToOpen = [] {
+        activeChooser = std::make_unique<juce::FileChooser> ("Load Preset...", getPresetsFolder(), "*.xml");
+        const auto chosen = activeChooser->browseForFileToOpen() ? activeChooser->getResult() : juce::File();
+        activeChooser.reset();
+        return chosen;
+    };
+    chooseFileToSave = [] {
+        activeChooser = std::make_unique<juce::FileChooser> ("Save Preset As...", getPresetsFolder(), "*.xml");
+        const auto chosen = activeChooser->browseForFileToSave (true) ? activeChooser->getResult() : juce::File();
+        activeChooser.reset();
+        return chosen;
+    };
+    confirmNew = [this] { return YesNoDialog::ask (std::make_unique<NewPresetDialog>(), "Create new?", this); };
+    confirmOverwrite = [this] (const juce::String& fileName) {
+        return YesNoDialog::ask (std::make_unique<SaveOverwriteDialog> (fileName), "Overwrite File?", this);
+    };
+}
+
+Presets::~Presets()
+{
+    menu.setLookAndFeel (nullptr);
+}
+
+void Presets::resized()
+{
+    menu.setBounds (getLocalBounds());
+}
+
+void Presets::showNameAndSummary()
+{
+    auto& props = menu.getProperties();
+    props.set (PresetComboboxLAF::presetNameProperty, currentName);
+    props.set (PresetComboboxLAF::presetSummaryProperty, summary);
+    menu.repaint();
+    repaint();
+}
+
+void Presets::menuChosen()
+{
+    const auto chosen = menu.getSelectedId();
+    if (chosen == 0)
+        return;
+    menu.setSelectedId (0, juce::dontSendNotification);
+
+    switch (chosen)
+    {
+        case newItem: setNew(); break;
+        case openItem: loadPreset ({}); break;
+        case saveItem: save(); break;
+        case saveAsItem: saveAs(); break;
+        case manageItem: revealPresetsFolder(); break;
+        default: break;
+    }
+}
+
+juce::String Presets::loadPreset (const juce::String& path)
+{
+    juce::File file;
+    if (path.isNotEmpty() && juce::File::isAbsolutePath (path))
+        file = juce::File (path);
+
+    if (! file.existsAsFile())
+    {
+        file = chooseFileToOpen != nullptr ? chooseFileToOpen() : juce::File();
+        if (file == juce::File())
+            return {};
+    }
+
+    if (auto xml = SafeXml::load (file))
+    {
+        const auto tree = juce::ValueTree::fromXml (*xml);
+        matrix.clear();
+        currentPath = file.getFullPathName();
+        PresetDocument::loadStateFromTree (tree, matrix, installer);
+        summary = PresetDocument::summaryOf (tree, matrix.getNumActiveVoices());
+        currentName = file.getFileNameWithoutExtension();
+    }
+
+    showNameAndSummary();
+    if (matrix.onStateChanged != nullptr)
+        matrix.onStateChanged();
+    return file.getFullPathName();
+}
+
+juce::String Presets::savePreset (const juce::String& path)
+{
+    juce::File file;
+    if (path.isNotEmpty() && juce::File::isAbsolutePath (path))
+        file = juce::File (path);
+
+    if (! file.existsAsFile())
+    {
+        file = chooseFileToSave != nullptr ? chooseFileToSave() : juce::File();
+        if (file == juce::File())
+            return {};
+    }
+
+    const auto tree = PresetDocument::saveStateToTree (matrix, file.getFileNameWithoutExtension());
+    file.getParentDirectory().createDirectory();
+    AtomicFile::write (file, PresetDocument::toXmlText (tree));
+    return file.getFullPathName();
+}
+
+void Presets::setNew()
+{
+    if (confirmNew == nullptr || ! confirmNew())
+        return;
+    matrix.clear();
+    currentName.clear();
+    summary.clear();
+    showNameAndSummary();
+}
+
+void Presets::saveOverwrite()
+{
+    const juce::File file (currentPath);
+    if (confirmOverwrite == nullptr || ! confirmOverwrite (file.getFileName()))
+        return;
+    savePreset (currentPath);
+    loadPreset (currentPath);
+}
+
+void Presets::save()
+{
+    if (currentPath.isNotEmpty() && juce::File (currentPath).existsAsFile())
+        saveOverwrite();
+    else
+        saveAs();
+}
+
+void Presets::saveAs()
+{
+    const auto written = savePreset ({});
+    if (written.isNotEmpty() && juce::File (written).existsAsFile())
+        loadPreset (written);
+}
+
+void Presets::revealPresetsFolder()
+{
+    getPresetsFolder().revealToUser();
+}
+
+Presets::FileInfo Presets::readFileInfo (const juce::File& file)
+{
+    FileInfo info;
+    auto xml = SafeXml::load (file);
+    if (xml == nullptr)
+        return info;
+
+    const auto tree = juce::ValueTree::fromXml (*xml);
+    const auto props = tree.getChildWithName (PresetIds::properties);
+    const auto voices = juce::jlimit (0, MatrixModel::numVoices,
+                                      PresetDocument::parseInt (props.getProperty (PresetIds::numActiveVoices).toString()));
+    info.readable = true;
+    info.summary = PresetDocument::summaryOf (tree, voices);
+    const auto names = tree.getChildWithName (PresetIds::instrumentNames);
+    for (int r = 0; r < MatrixModel::numRows; ++r)
+        info.instrumentNames.add (names.getProperty (PresetIds::name (r)).toString());
+    return info;
+}
