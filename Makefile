@@ -8,7 +8,7 @@ LOCK := flock /tmp/partivox-build.lock
 # Paths below the checkout are hashed relative to it, so other checkouts share the compiler cache.
 export CCACHE_BASEDIR := $(CURDIR)
 
-.PHONY: all deps configure build run test tsan bench format clean screenshots
+.PHONY: all deps configure build run test tsan bench format clean screenshots fuzz-build fuzz-presets fuzz-globalsave
 
 all: build
 
@@ -38,6 +38,23 @@ bench: deps
 	@$(LOCK) cmake --build build-bench -j $(JOBS) --target partivox_bench
 	@xvfb-run -a ./build-bench/bench/partivox_bench $(BENCH_ARGS)
 
+# libFuzzer runs (clang): FUZZ_SECONDS each, corpus kept in build-fuzz/corpus-<name>.
+FUZZ_SECONDS ?= 600
+fuzz-build: deps
+	@$(LOCK) cmake -S . -B build-fuzz -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPARTIVOX_FUZZ=ON \
+		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+	@$(LOCK) cmake --build build-fuzz -j $(JOBS) --target $(FUZZ_TARGET)
+
+fuzz-presets:
+	@$(MAKE) --no-print-directory fuzz-build FUZZ_TARGET=PresetFuzzer
+	@mkdir -p build-fuzz/corpus-presets && cp -n resources/presets/*.xml build-fuzz/corpus-presets/ 2>/dev/null || true
+	@cd build-fuzz && xvfb-run -a ./fuzz/PresetFuzzer -rss_limit_mb=512 -timeout=1 -max_total_time=$(FUZZ_SECONDS) -max_len=65536 corpus-presets
+
+fuzz-globalsave:
+	@$(MAKE) --no-print-directory fuzz-build FUZZ_TARGET=GlobalSaveFuzzer
+	@mkdir -p build-fuzz/corpus-globalsave
+	@cd build-fuzz && xvfb-run -a ./fuzz/GlobalSaveFuzzer -rss_limit_mb=512 -timeout=1 -max_total_time=$(FUZZ_SECONDS) -max_len=65536 corpus-globalsave
+
 screenshots: build
 	@./scripts/screenshots.sh $(BUILD_DIR)
 
@@ -45,4 +62,4 @@ format:
 	@find src tests bench tools -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD_DIR) build-tsan build-bench
+	rm -rf $(BUILD_DIR) build-tsan build-bench build-fuzz

@@ -156,14 +156,19 @@ void GlobalSave::save()
 
 void GlobalSave::load()
 {
-    using namespace GlobalSaveIds;
     auto xml = SafeXml::load (getFile());
-    if (xml == nullptr || ! xml->hasTagName (root.toString()))
-    {
+    const bool readable = xml != nullptr && xml->hasTagName (GlobalSaveIds::root.toString());
+    if (! readable)
         fileUnreadable = getFile().existsAsFile() && getFile().getSize() > 0;
+    apply (readable ? xml.get() : nullptr);
+}
+
+void GlobalSave::apply (const juce::XmlElement* document)
+{
+    using namespace GlobalSaveIds;
+    if (document == nullptr || ! document->hasTagName (root.toString()))
         return;
-    }
-    const auto tree = juce::ValueTree::fromXml (*xml);
+    const auto tree = juce::ValueTree::fromXml (*document);
 
     activeInputNames.clear();
     const auto selected = tree.getChildWithName (activeInputs);

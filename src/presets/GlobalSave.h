@@ -41,7 +41,10 @@ public:
     void finishStart();
 
     void save();
+    /** Reads the file and applies it; an unreadable file applies nothing. */
     void load();
+    /** Applies a parsed settings document (nullptr: nothing). */
+    void apply (const juce::XmlElement* document);
 
     bool isFirstRun() const noexcept { return firstRun; }
     const juce::StringArray& getActiveInputNames() const noexcept { return activeInputNames; }

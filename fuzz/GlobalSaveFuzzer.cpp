@@ -1,0 +1,25 @@
+// Any bytes as the global settings file: the safe XML loader, then applying it.
+#include "presets/GlobalSave.h"
+#include "presets/SafeXml.h"
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    static juce::ScopedJuceInitialiser_GUI init;
+    static SettingsModel settings;
+    static InputDeviceListModel inputs;
+    static std::vector<juce::File> slots (100);
+    static GlobalSave store (settings, inputs, [] {
+        GlobalSave::Hooks h;
+        h.getNumSlots = [] { return (int) slots.size(); };
+        h.getSlotFile = [] (int i) { return slots[(size_t) i]; };
+        h.setSlotFile = [] (int i, const juce::File& f) { slots[(size_t) i] = f; };
+        h.getWindowSize = [] { return juce::Rectangle<int> (0, 0, 960, 568); };
+        h.setCurrentWindowSize = [] (float, float) {};
+        h.getDisplayArea = [] { return juce::Rectangle<int> (0, 0, 1440, 1000); };
+        return h;
+    }());
+
+    auto xml = SafeXml::parse (data, size);
+    store.apply (xml.get());
+    return 0;
+}
