@@ -11,6 +11,7 @@ packages=(
   libjack-jackd2-dev jackd2
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils imagemagick fonts-liberation2
+  clang-14 libclang-rt-14-dev
   iproute2 util-linux
 )
 
