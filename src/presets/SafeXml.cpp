@@ -93,13 +93,25 @@ bool readName (Cursor& in) noexcept
     return true;
 }
 
-/** At "&": a numeric reference must be complete and name a character the parser can hold.
-    Other references are left to the parser, which reads them safely. */
+/** At "&": a numeric reference must be complete and name a character the parser can hold;
+    a named one must be one of the five that XML predefines. The parser would look any other
+    name up to the next ";" (across tags) and parse what it expands to as markup of its own,
+    reading past the end of that text. */
 Verdict checkReference (Cursor& in) noexcept
 {
     in.advance(); // '&'
     if (in.peek() != '#')
-        return Verdict::ok;
+    {
+        for (const char* name : { "amp;", "lt;", "gt;", "quot;", "apos;" })
+        {
+            if (in.startsWith (name))
+            {
+                in.advance (std::strlen (name));
+                return Verdict::ok;
+            }
+        }
+        return Verdict::badCharacterReference;
+    }
     in.advance();
 
     const bool hex = in.peek() == 'x' || in.peek() == 'X';
