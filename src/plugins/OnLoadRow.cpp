@@ -45,7 +45,6 @@ OnLoadRow::OnLoadRow (int i) : index (i)
     valueBox.setLookAndFeel (&boxLAF);
     for (int v = 1; v <= 127; ++v)
         valueBox.addItem (juce::String (v), v);
-    valueBox.onChange = [this] {};
     addAndMakeVisible (valueBox);
 
     nameLabel.setLookAndFeel (&labelLAF);
