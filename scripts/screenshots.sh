@@ -10,6 +10,10 @@ mkdir -p "$out_dir"
 PARTIVOX_SCREENSHOT_DIR="$out_dir" xvfb-run -a "$tests" --gtest_filter='LookGallery.*'
 echo "Wrote $out_dir/looks-gallery.png"
 
+# The three plugin editors at the sizes the plugin container gives them.
+PARTIVOX_SCREENSHOT_DIR="$out_dir" xvfb-run -a "$tests" --gtest_filter='PluginEditorScreenshots.*'
+echo "Wrote $out_dir/plugin-transposer.png, plugin-repeater.png and plugin-onload.png"
+
 # The main window with the quit question open, from the whole-program quit test.
 app=$(find "$build_dir" -type f -name Partivox -perm -u+x | head -n 1)
 PARTIVOX_SCREENSHOT_DIR="$out_dir" PARTIVOX_APP="$app" PARTIVOX_CLOSE_WINDOW="$build_dir/tests/e2e/x11-close-window" \

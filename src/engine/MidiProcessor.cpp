@@ -222,7 +222,11 @@ void MidiProcessor::sendFromRow (juce::MidiMessage& message, int row)
         return;
     if (! matrix.runPluginChain (row, message))
         return;
+    sendRowOutput (message, row);
+}
 
+void MidiProcessor::sendRowOutput (const juce::MidiMessage& message, int row)
+{
     const auto port = matrix.getPort (row);
     if (port <= 0)
         return;

@@ -70,6 +70,10 @@ public:
     /** A voice stage's output for a row: plugins, then the row's port. Any engine thread. */
     void sendFromRow (juce::MidiMessage& message, int row);
 
+    /** The row's output without its plugins: a plugin's own messages go here (see
+        MatrixModel::onPluginOutput). Any engine thread or the message thread. */
+    void sendRowOutput (const juce::MidiMessage& message, int row);
+
     /** Queues a message for a port index (note-offs after the analysis time). Any engine thread. */
     void sendToPort (const juce::MidiMessage& message, int portIndex);
 

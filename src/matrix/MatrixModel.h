@@ -92,6 +92,14 @@ public:
     /** The editor lays itself out again after a clear. */
     std::function<void()> onCleared;
 
+    /** Where the plugins in the slots send messages of their own (a Repeater's repetitions,
+        an OnLoad's trigger messages): the row's output, past every plugin slot. The engine
+        sets it once, before any plugin is loaded, and keeps its target alive until the slots
+        are empty. Called on the delayed-message thread or the message thread. */
+    std::function<void (juce::MidiMessage&, int row)> onPluginOutput;
+    /** Message thread: a plugin's settings were edited by the user. Set once by the owner. */
+    std::function<void()> onPluginChanged;
+
     static bool isValidRow (int row) noexcept { return row >= 0 && row < numRows; }
 
 private:

@@ -16,7 +16,8 @@ public:
         parentReference, // "..", or a name that is only dots
         hidden,      // starts with "." (never listed, and the temporaries' prefix)
         controlCharacter,
-        exists
+        exists,
+        outsideFolder // a chosen file that does not lie inside the folder it must be saved in
     };
 
     /** Checks a typed name. The name is taken as typed: surrounding spaces are part of it. */

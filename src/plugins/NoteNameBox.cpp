@@ -1,0 +1,7 @@
+#include "plugins/NoteNameBox.h"
+
+void NoteNameBox::mouseDown (const juce::MouseEvent&)
+{
+    if (isEnabled())
+        showPopup();
+}

@@ -1,0 +1,26 @@
+#include "plugins/PluginFieldComboBox.h"
+
+#include "plugins/PluginField.h"
+
+PluginFieldComboBox::PluginFieldComboBox (PluginField& f, const PluginSlot& s) : field (f), slot (s)
+{
+}
+
+void PluginFieldComboBox::mouseDown (const juce::MouseEvent& e)
+{
+    if (! slot.isEmpty() && e.mods.isLeftButtonDown())
+    {
+        field.mouseDown (e.getEventRelativeTo (&field));
+        return;
+    }
+
+    // The slot may have changed behind the menu (a preset load), so it is rebuilt first.
+    field.updateMenu();
+    if (isEnabled())
+        showPopup();
+}
+
+void PluginFieldComboBox::mouseUp (const juce::MouseEvent& e)
+{
+    field.mouseUp (e.getEventRelativeTo (&field));
+}

@@ -1,0 +1,115 @@
+#include "PluginRig.h"
+#include "app/TonoraColour.h"
+#include "plugins/OnLoad.h"
+#include "plugins/PluginContainer.h"
+#include "plugins/Repeater.h"
+#include "plugins/Transposer.h"
+
+using namespace partivox::test;
+
+namespace
+{
+int countPixels (const juce::Image& image, juce::Colour colour)
+{
+    int n = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            n += image.getPixelAt (x, y) == colour ? 1 : 0;
+    return n;
+}
+
+int countWhitish (const juce::Image& image)
+{
+    int n = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+        {
+            const auto c = image.getPixelAt (x, y);
+            n += c.getRed() > 230 && c.getGreen() > 230 && c.getBlue() > 230 ? 1 : 0;
+        }
+    return n;
+}
+
+/** Writes the picture when the developer asked for screenshots. */
+void saveIfAsked (const juce::Image& image, const juce::String& fileName)
+{
+    const auto* dir = std::getenv ("PARTIVOX_SCREENSHOT_DIR");
+    if (dir == nullptr || *dir == 0)
+        return;
+    ASSERT_TRUE (juce::File::isAbsolutePath (dir)) << "PARTIVOX_SCREENSHOT_DIR must be an absolute path";
+    const juce::File folder (dir);
+    ASSERT_TRUE (folder.isDirectory() || folder.createDirectory().wasOk());
+
+    juce::TemporaryFile temporary (folder.getChildFile (fileName));
+    {
+        juce::FileOutputStream out (temporary.getFile());
+        ASSERT_TRUE (out.openedOk());
+        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
+    }
+    ASSERT_TRUE (temporary.overwriteTargetFileWithTemporary());
+}
+} // namespace
+
+TEST (PluginEditorScreenshots, EditorsRenderTheirParts)
+{
+    ManualEngineClock clock;
+    TickScheduler scheduler (clock, false);
+    DelayedMidiMessageTimer timer (scheduler);
+    const auto* palette = TonoraColour::getInstance();
+
+    Transposer transposer (0);
+    ParamList t { { "CurrentTransposition", "-12" } };
+    transposer.setParams (t);
+
+    Repeater repeater (0, 120, timer);
+    {
+        ParamList p { { "BPM", "96" }, { "NumSteps", "12" } };
+        for (int i = 0; i < 12; ++i)
+        {
+            p.emplace_back ("Step_" + juce::String (i) + "_State", i == 5 ? "0" : "1");
+            p.emplace_back ("Step_" + juce::String (i) + "_Velocity", juce::String (0.2 + 0.06 * i));
+        }
+        for (auto v : { "8", "3", "0.6", "0", "1", "1", "1", "20" })
+            p.emplace_back ("x", v);
+        repeater.setParams (p);
+    }
+
+    OnLoad onLoad (0, timer);
+    {
+        ParamList p;
+        const char* rows[][5] = { { "1", "0", "48", "99", "Legato" }, { "1", "1", "31", "126", "Mod wheel" }, { "0", "0", "50", "63", "(Name)" } };
+        for (int r = 0; r < 8; ++r)
+            for (int k = 0; k < 5; ++k)
+                p.emplace_back ("v", rows[juce::jmin (r, 2)][k]);
+        onLoad.setParams (p);
+    }
+
+    struct Shot
+    {
+        Plugin& editor;
+        int height;
+        const char* file;
+        int minimumAccent; // pixels of the accent colour the editor must show
+    };
+    const Shot shots[] = {
+        { transposer, 240, "plugin-transposer.png", 0 },
+        { repeater, 520, "plugin-repeater.png", 5000 },
+        { onLoad, 440, "plugin-onload.png", 500 },
+    };
+
+    for (const auto& shot : shots)
+    {
+        SCOPED_TRACE (shot.file);
+        shot.editor.setSize (juce::roundToInt (PluginContainer::widthPerHeight (shot.editor) * (float) shot.height), shot.height);
+        shot.editor.setVisible (true);
+        const auto image = shot.editor.createComponentSnapshot (shot.editor.getLocalBounds(), true, 1.0f);
+        ASSERT_TRUE (image.isValid());
+
+        // The editor's own rounded background, its value panels and captions.
+        EXPECT_EQ (image.getPixelAt (image.getWidth() / 2, 3), juce::Colour (TonoraColour::pluginBackground));
+        EXPECT_GT (countPixels (image, juce::Colour (TonoraColour::pluginPanel)), 1000);
+        EXPECT_GT (countWhitish (image), 300);
+        EXPECT_GE (countPixels (image, palette->accent), shot.minimumAccent);
+        saveIfAsked (image, shot.file);
+    }
+}
