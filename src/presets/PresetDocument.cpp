@@ -1,5 +1,6 @@
 #include "presets/PresetDocument.h"
 
+#include "plugins/PluginSlots.h"
 #include "presets/PresetIds.h"
 
 namespace PresetDocument
@@ -77,23 +78,7 @@ juce::ValueTree saveStateToTree (MatrixModel& matrix, const juce::String& preset
     {
         juce::ValueTree rowTree (pluginRow (r));
         for (int k = 0; k < MatrixModel::numPluginSlots; ++k)
-        {
-            juce::ValueTree slotTree (plugin (k));
-            if (auto p = matrix.getPluginSlot (r, k).get())
-            {
-                slotTree.setProperty (type, p->typeName, nullptr);
-                juce::ValueTree paramTree (params);
-                for (const auto& [paramName, value] : p->getParams())
-                    if (juce::Identifier::isValidIdentifier (paramName))
-                        paramTree.setProperty (paramName, value, nullptr);
-                slotTree.appendChild (paramTree, nullptr);
-            }
-            else
-            {
-                slotTree.setProperty (type, emptyType, nullptr);
-            }
-            rowTree.appendChild (slotTree, nullptr);
-        }
+            rowTree.appendChild (PluginSlots::writeSlot (matrix, r, k), nullptr);
         pluginRows.appendChild (rowTree, nullptr);
         names.setProperty (PresetIds::name (r), matrix.getInstrumentName (r), nullptr);
     }
@@ -102,7 +87,7 @@ juce::ValueTree saveStateToTree (MatrixModel& matrix, const juce::String& preset
     return root;
 }
 
-void loadStateFromTree (const juce::ValueTree& tree, MatrixModel& matrix, PluginInstaller* installer)
+void loadStateFromTree (const juce::ValueTree& tree, MatrixModel& matrix, const PluginContext* pluginContext)
 {
     using namespace PresetIds;
     // A missing child reads as an element without attributes or children.
@@ -145,41 +130,14 @@ void loadStateFromTree (const juce::ValueTree& tree, MatrixModel& matrix, Plugin
     }
 
     // Plugin rows and slots are taken by position; their element names play no part.
+    if (pluginContext == nullptr)
+        return;
     const auto pluginRows = child (plugins);
     for (int r = 0; r < MatrixModel::numRows; ++r)
     {
         const auto rowTree = pluginRows.getChild (r);
         for (int k = 0; k < MatrixModel::numPluginSlots; ++k)
-        {
-            const auto slotTree = rowTree.getChild (k);
-            const auto typeName = text (slotTree, type);
-
-            if (typeName == emptyType)
-            {
-                matrix.getPluginSlot (r, k).set (nullptr);
-                continue;
-            }
-
-            PluginInstaller::Kind kind;
-            if (typeName.contains ("Transpose"))
-                kind = PluginInstaller::Kind::transposer;
-            else if (typeName == "Repeater")
-                kind = PluginInstaller::Kind::repeater;
-            else if (typeName == "OnLoad")
-                kind = PluginInstaller::Kind::onLoad;
-            else
-                continue; // unknown: the slot keeps what it has
-
-            ParamList list;
-            const auto paramTree = slotTree.getChildWithName (params);
-            for (int i = 0; i < paramTree.getNumProperties(); ++i)
-            {
-                const auto id = paramTree.getPropertyName (i);
-                list.emplace_back (id.toString(), paramTree.getProperty (id).toString());
-            }
-            if (installer != nullptr)
-                installer->install (r, k, kind, list);
-        }
+            PluginSlots::readSlot (matrix, r, k, rowTree.getChild (k), *pluginContext);
     }
 }
 

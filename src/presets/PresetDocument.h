@@ -1,28 +1,9 @@
 #pragma once
 
 #include "matrix/MatrixModel.h"
-#include "plugins/Plugin.h"
+#include "plugins/PluginContext.h"
 
 #include <juce_data_structures/juce_data_structures.h>
-
-/** Puts the plugins a preset names into their slots. The plugin side implements it: it
-    knows how each kind is made, wired and restored. Message thread. */
-class PluginInstaller
-{
-public:
-    enum class Kind
-    {
-        transposer,
-        repeater,
-        onLoad
-    };
-
-    virtual ~PluginInstaller() = default;
-
-    /** Creates a plugin of this kind for the row, restores it from the list and installs
-        it in the slot (in the order that kind needs). */
-    virtual void install (int row, int slot, Kind kind, ParamList& params) = 0;
-};
 
 /** The preset document: the whole routing set-up as a `SaveTree` value tree, written as XML.
 
@@ -32,9 +13,9 @@ namespace PresetDocument
 /** Builds the document from the model. */
 juce::ValueTree saveStateToTree (MatrixModel& matrix, const juce::String& presetName);
 
-/** Applies a document to a model that the caller has just cleared. Plugins go through the
-    installer; without one, plugin slots are left as they are. */
-void loadStateFromTree (const juce::ValueTree& tree, MatrixModel& matrix, PluginInstaller* installer);
+/** Applies a document to a model that the caller has just cleared. Plugins are built on
+    the given context's queue; without one, plugin slots are left as they are. */
+void loadStateFromTree (const juce::ValueTree& tree, MatrixModel& matrix, const PluginContext* plugins);
 
 /** The document as file text, in the framework's default XML format. */
 juce::String toXmlText (const juce::ValueTree& tree);

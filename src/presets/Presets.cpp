@@ -50,7 +50,7 @@ void Presets::installFactoryPresets()
     }
 }
 
-Presets::Presets (MatrixModel& m, PluginInstaller* pluginInstaller) : matrix (m), installer (pluginInstaller)
+Presets::Presets (MatrixModel& m, PluginContext context) : matrix (m), pluginContext (context)
 {
     installFactoryPresets();
     const auto presetsFolder = getPresetsFolder();
@@ -143,7 +143,7 @@ juce::String Presets::loadPreset (const juce::String& path)
         const auto tree = juce::ValueTree::fromXml (*xml);
         matrix.clear();
         currentPath = file.getFullPathName();
-        PresetDocument::loadStateFromTree (tree, matrix, installer);
+        PresetDocument::loadStateFromTree (tree, matrix, &pluginContext);
         summary = PresetDocument::summaryOf (tree, matrix.getNumActiveVoices());
         currentName = file.getFileNameWithoutExtension();
     }

@@ -23,7 +23,8 @@ public:
         manageItem
     };
 
-    Presets (MatrixModel& matrix, PluginInstaller* installer);
+    /** Plugins that presets name are built on the context's queue. */
+    Presets (MatrixModel& matrix, PluginContext pluginContext);
     ~Presets() override;
 
     /** The user's data folder of the program: ".../Application Support/Orvella/Partivox". */
@@ -70,8 +71,6 @@ public:
     };
     static FileInfo readFileInfo (const juce::File& file);
 
-    void setPluginInstaller (PluginInstaller* newInstaller) { installer = newInstaller; }
-
     /** The dialogs, replaceable for tests: a file to open or save (empty = cancelled), and
         the two questions (true = confirmed). */
     std::function<juce::File()> chooseFileToOpen;
@@ -88,7 +87,7 @@ private:
     void showNameAndSummary();
 
     MatrixModel& matrix;
-    PluginInstaller* installer;
+    PluginContext pluginContext;
     juce::ComboBox menu;
     PresetComboboxLAF menuLook;
     juce::String currentName, summary, currentPath;

@@ -1,24 +1,29 @@
 #include "matrix/MatrixModel.h"
 #include "presets/PresetDocument.h"
 #include "presets/PresetIds.h"
+#include "engine/DelayedMidiMessageTimer.h"
 #include "PartivoxBinaryData.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-/** Records what the reader asks to install. */
-struct RecordingInstaller : PluginInstaller
+/** The engine's queue on a manual clock, for the plugins a document names. */
+struct PluginEnvironment
 {
-    struct Call
-    {
-        int row, slot;
-        Kind kind;
-        ParamList params;
-    };
-    void install (int row, int slot, Kind kind, ParamList& params) override { calls.push_back ({ row, slot, kind, params }); }
-    std::vector<Call> calls;
+    ManualEngineClock clock;
+    TickScheduler scheduler { clock, false };
+    DelayedMidiMessageTimer timer { scheduler };
+    PluginContext context { timer };
 };
+
+/** "Type" and parameters of what sits in a slot ("Empty" for nothing). */
+std::pair<juce::String, ParamList> slotContent (MatrixModel& m, int row, int slot)
+{
+    if (auto p = m.getPluginSlot (row, slot).get())
+        return { p->typeName, p->getParams() };
+    return { "Empty", {} };
+}
 
 /** A plugin that only carries its type and parameters. */
 struct StubPlugin : Plugin
@@ -39,10 +44,10 @@ juce::ValueTree parse (const juce::String& xml)
 }
 
 /** Loads a document into a freshly cleared model, as the preset manager does. */
-void load (const juce::ValueTree& tree, MatrixModel& m, PluginInstaller* installer = nullptr)
+void load (const juce::ValueTree& tree, MatrixModel& m, const PluginContext* plugins = nullptr)
 {
     m.clear();
-    PresetDocument::loadStateFromTree (tree, m, installer);
+    PresetDocument::loadStateFromTree (tree, m, plugins);
 }
 } // namespace
 
@@ -78,9 +83,9 @@ TEST (PresetDocument, FullSetUpRoundTrips)
     m.getPluginSlot (4, 2).set (std::make_unique<StubPlugin> ("Transpose", ParamList { { "CurrentTransposition", "-12" } }));
 
     const auto text = PresetDocument::toXmlText (PresetDocument::saveStateToTree (m, "Full"));
+    PluginEnvironment env;
     MatrixModel back;
-    RecordingInstaller installer;
-    load (parse (text), back, &installer);
+    load (parse (text), back, &env.context);
 
     EXPECT_EQ (back.getNumActiveVoices(), 5);
     EXPECT_EQ (back.getPolyRange(), std::make_pair (40, 90));
@@ -90,11 +95,9 @@ TEST (PresetDocument, FullSetUpRoundTrips)
     EXPECT_TRUE (back.getCell (31, MatrixModel::upperSplitVoice));
     EXPECT_EQ (back.getPort (9), 5);
     EXPECT_EQ (back.getInstrumentName (2), m.getInstrumentName (2));
-    ASSERT_EQ (installer.calls.size(), 1u);
-    EXPECT_EQ (installer.calls[0].row, 4);
-    EXPECT_EQ (installer.calls[0].slot, 2);
-    EXPECT_EQ (installer.calls[0].kind, PluginInstaller::Kind::transposer);
-    EXPECT_EQ (installer.calls[0].params, (ParamList { { "CurrentTransposition", "-12" } }));
+    EXPECT_EQ (slotContent (back, 4, 2), std::make_pair (juce::String ("Transpose"), ParamList { { "CurrentTransposition", "-12" } }));
+    EXPECT_EQ (slotContent (back, 4, 1).first, "Empty");
+    back.clear();
 }
 
 TEST (PresetDocument, ReaderFallsBackOnWhatIsMissingOrMalformed)
@@ -176,22 +179,18 @@ TEST (PresetDocument, PluginTypesAndPositions)
         <PluginRow_1><Plugin_0 Type="Transposer"><Params CurrentTransposition="5"/></Plugin_0><Plugin_1 Type="repeater"/><Plugin_2 Type="OnLoad"/></PluginRow_1>
         <PluginRow_0><Plugin_0 Type="Repeater"><Params BPM="90" NumSteps="4"/></Plugin_0><Plugin_1/><Plugin_2 Type="Empty"/></PluginRow_0>
     </Plugins></SaveTree>)";
+    PluginEnvironment env;
     MatrixModel m;
-    RecordingInstaller installer;
-    load (parse (xml), m, &installer);
+    load (parse (xml), m, &env.context);
 
     // The first element is row 0 whatever its name says; unknown types keep the slot.
-    ASSERT_EQ (installer.calls.size(), 3u);
-    EXPECT_EQ (installer.calls[0].row, 0);
-    EXPECT_EQ (installer.calls[0].kind, PluginInstaller::Kind::transposer);
-    EXPECT_EQ (installer.calls[0].params, (ParamList { { "CurrentTransposition", "5" } }));
-    EXPECT_EQ (installer.calls[1].row, 0);
-    EXPECT_EQ (installer.calls[1].slot, 2);
-    EXPECT_EQ (installer.calls[1].kind, PluginInstaller::Kind::onLoad);
-    EXPECT_TRUE (installer.calls[1].params.empty());
-    EXPECT_EQ (installer.calls[2].row, 1);
-    EXPECT_EQ (installer.calls[2].kind, PluginInstaller::Kind::repeater);
-    EXPECT_EQ (installer.calls[2].params, (ParamList { { "BPM", "90" }, { "NumSteps", "4" } }));
+    EXPECT_EQ (slotContent (m, 0, 0), std::make_pair (juce::String ("Transpose"), ParamList { { "CurrentTransposition", "5" } }));
+    EXPECT_EQ (slotContent (m, 0, 1).first, "Empty");
+    EXPECT_EQ (slotContent (m, 0, 2).first, "OnLoad");
+    EXPECT_EQ (slotContent (m, 1, 0).first, "Repeater");
+    EXPECT_EQ (slotContent (m, 1, 0).second[0], std::make_pair (juce::String ("BPM"), juce::String ("90")));
+    EXPECT_EQ (slotContent (m, 1, 1).first, "Empty"); // "repeater" is not a type
+    m.clear();
 }
 
 TEST (PresetDocument, SummaryNamesTheSplitsAroundTheVoiceCount)
@@ -224,20 +223,12 @@ TEST (PresetDocument, FactoryPresetsAreInTheWritersExactFormat)
         const auto tree = parse (text);
         ASSERT_TRUE (tree.isValid());
 
-        // Stored plugins come back through the installer as stubs with the same parameters.
+        // Real plugins restored from the file write back exactly what the file holds.
+        PluginEnvironment env;
         MatrixModel m;
-        struct StubInstaller : PluginInstaller
-        {
-            explicit StubInstaller (MatrixModel& model) : matrix (model) {}
-            void install (int row, int slot, Kind kind, ParamList& params) override
-            {
-                const char* names[] = { "Transpose", "Repeater", "OnLoad" };
-                matrix.getPluginSlot (row, slot).set (std::make_unique<StubPlugin> (names[(int) kind], params));
-            }
-            MatrixModel& matrix;
-        } installer (m);
-        load (tree, m, &installer);
+        load (tree, m, &env.context);
         EXPECT_EQ (PresetDocument::toXmlText (PresetDocument::saveStateToTree (m, tree[PresetIds::presetName].toString())), text);
+        m.clear();
     }
     EXPECT_EQ (found, 8);
 }

@@ -9,7 +9,11 @@ namespace
 struct PresetsTest : testing::Test
 {
     PresetsTest() { Presets::getDataFolder().deleteRecursively(); }
-    ~PresetsTest() override { Presets::getDataFolder().deleteRecursively(); }
+    ~PresetsTest() override
+    {
+        matrix.clear();
+        Presets::getDataFolder().deleteRecursively();
+    }
 
     static juce::MemoryBlock resource (const juce::String& fileName)
     {
@@ -30,7 +34,7 @@ struct PresetsTest : testing::Test
     /** A manager whose dialogs answer from the test. */
     std::unique_ptr<Presets> makePresets()
     {
-        auto p = std::make_unique<Presets> (matrix, nullptr);
+        auto p = std::make_unique<Presets> (matrix, PluginContext { timer });
         p->chooseFileToOpen = [this] { return nextOpen; };
         p->chooseFileToSave = [this] { return nextSave; };
         p->confirmNew = [this] { return answer; };
@@ -42,6 +46,9 @@ struct PresetsTest : testing::Test
         return p;
     }
 
+    ManualEngineClock clock;
+    TickScheduler scheduler { clock, false };
+    DelayedMidiMessageTimer timer { scheduler };
     MatrixModel matrix;
     juce::File nextOpen, nextSave;
     bool answer = true;
@@ -94,6 +101,10 @@ TEST_F (PresetsTest, LoadingAFactoryPresetSetsNameSummaryAndSetUp)
     EXPECT_EQ (matrix.getPolyRange(), std::make_pair (24, 60));
     EXPECT_TRUE (matrix.getCell (3, MatrixModel::upperSplitVoice));
     EXPECT_EQ (matrix.getInstrumentName (0), "Port 01");
+    auto transposer = matrix.getPluginSlot (1, 0).get();
+    ASSERT_NE (transposer, nullptr);
+    EXPECT_EQ (transposer->typeName, "Transpose");
+    EXPECT_EQ (transposer->getParams(), (ParamList { { "CurrentTransposition", "12" } }));
     EXPECT_EQ (stateChanges, 3); // the clear, the voice count while loading, then the load itself
 }
 
