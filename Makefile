@@ -8,7 +8,7 @@ LOCK := flock /tmp/partivox-build.lock
 # Paths below the checkout are hashed relative to it, so other checkouts share the compiler cache.
 export CCACHE_BASEDIR := $(CURDIR)
 
-.PHONY: all deps configure build run test tsan bench format clean screenshots
+.PHONY: all deps configure build run test tsan bench format clean screenshots fuzz-remote
 
 all: build
 
@@ -38,6 +38,17 @@ bench: deps
 	@$(LOCK) cmake --build build-bench -j $(JOBS) --target partivox_bench
 	@xvfb-run -a ./build-bench/bench/partivox_bench $(BENCH_ARGS)
 
+# The remote's frame decoder and value-tree check under libFuzzer with ASan and UBSan (clang).
+# Not part of `make test`. FUZZ_SECONDS sets how long it runs; findings land in build-fuzz/.
+FUZZ_SECONDS ?= 600
+fuzz-remote:
+	@./scripts/install-deps.sh fuzz
+	@$(LOCK) cmake -S fuzz -B build-fuzz -G "$(GENERATOR)" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+	@$(LOCK) cmake --build build-fuzz -j $(JOBS)
+	@mkdir -p build-fuzz/corpus
+	@cd build-fuzz && PARTIVOX_FUZZ_SEEDS=corpus ./ValueTreeFrameFuzzer corpus -dict=../fuzz/ValueTreeFrameFuzzer.dict \
+		-rss_limit_mb=512 -timeout=1 -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1
+
 screenshots: build
 	@./scripts/screenshots.sh $(BUILD_DIR)
 
@@ -45,4 +56,4 @@ format:
 	@find src tests bench tools -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD_DIR) build-tsan build-bench
+	rm -rf $(BUILD_DIR) build-tsan build-bench build-fuzz

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package that building, running and testing Partivox needs.
-# Quick and silent when everything is already there.
+# Quick and silent when everything is already there. `install-deps.sh fuzz` also installs
+# what `make fuzz-remote` needs: clang and its libFuzzer runtime.
 set -euo pipefail
 
 packages=(
@@ -13,6 +14,9 @@ packages=(
   xvfb xauth xdotool x11-utils imagemagick fonts-liberation2
   iproute2 util-linux
 )
+if [ "${1:-}" = "fuzz" ]; then
+  packages+=(clang libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
