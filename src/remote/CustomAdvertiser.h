@@ -48,10 +48,11 @@ public:
     const juce::String& getId() const noexcept { return id; }
 
     /** The datagram for one interface address: a single-line element without declaration,
-        line break or terminating zero. */
+        line break or terminating zero. Any thread. */
     static juce::String makeAnnouncement (const juce::String& id, const juce::String& address);
 
-    /** 127.0.0.1 and interfaces without a broadcast address (all zeros) are never announced. */
+    /** 127.0.0.1 and interfaces without a broadcast address (all zeros) are never announced.
+        Any thread. */
     static bool shouldAnnounce (const InterfaceAddress& entry);
 
     /** The IPv4 addresses of the interfaces that are up, in the order the system lists them.
@@ -59,6 +60,7 @@ public:
     static std::vector<InterfaceAddress> getSystemInterfaces();
 
 private:
+    /** The advertiser's thread: announce on every interface, wait, again until stopped. */
     void run() override;
 
     const juce::String id;

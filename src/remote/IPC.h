@@ -57,6 +57,7 @@ public:
 private:
     /** The reader thread. */
     void run() override;
+    /** Called on the reader thread: hand a tree, or the loss, to the message thread. */
     void deliver (const juce::ValueTree& tree, size_t frameBytes);
     void postLost();
 

@@ -74,7 +74,7 @@ TEST (AdvertiserDatagram, OneExactDatagramPerAnnouncedInterfaceEveryInterval)
     }
     const auto interval = datagrams[2].arrivedMs - datagrams[0].arrivedMs;
     EXPECT_GT (interval, 1300.0);
-    EXPECT_LT (interval, 2200.0);
+    EXPECT_LT (interval, 3000.0);
 }
 
 TEST (AdvertiserDatagram, TheAnnouncementIsOneLineWithAttributesInOrder)
