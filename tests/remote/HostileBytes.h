@@ -22,6 +22,35 @@ inline juce::MemoryBlock bytesOf (std::initializer_list<int> values)
     return block;
 }
 
+/** A tree "a" whose one property holds `levels` arrays, each the only element of the one
+    around it, the innermost holding a void value. Written outside in: each level is
+    [size][array marker][count 1]. */
+inline juce::MemoryBlock treeWithNestedArrays (int levels)
+{
+    auto countSize = [] (int v) { return v == 0 ? 1 : v < 0x100 ? 2 : v < 0x10000 ? 3 : v < 0x1000000 ? 4 : 5; };
+    std::vector<int> encodedSize ((size_t) levels + 1);
+    encodedSize[0] = 1; // void
+    for (int k = 1; k <= levels; ++k)
+    {
+        const auto numBytes = 1 + countSize (1) + encodedSize[(size_t) k - 1];
+        encodedSize[(size_t) k] = countSize (numBytes) + numBytes;
+    }
+
+    juce::MemoryOutputStream out;
+    out.writeString ("a");
+    out.writeCompressedInt (1);
+    out.writeString ("deep");
+    for (int k = levels; k >= 1; --k)
+    {
+        out.writeCompressedInt (1 + countSize (1) + encodedSize[(size_t) k - 1]);
+        out.writeByte (7);
+        out.writeCompressedInt (1);
+    }
+    out.writeCompressedInt (0); // the innermost value
+    out.writeCompressedInt (0); // no children
+    return out.getMemoryBlock();
+}
+
 inline std::vector<HostileTree> hostileTrees()
 {
     std::vector<HostileTree> result;
@@ -58,29 +87,7 @@ inline std::vector<HostileTree> hostileTrees()
     }
 
     // The same depth through nested arrays inside one property.
-    {
-        juce::MemoryOutputStream inner;
-        inner.writeCompressedInt (0); // innermost: void
-        juce::MemoryBlock value = inner.getMemoryBlock();
-        for (int i = 0; i < 20000; ++i)
-        {
-            juce::MemoryOutputStream body;
-            body.writeCompressedInt (1);
-            body.write (value.getData(), value.getSize());
-            juce::MemoryOutputStream wrapped;
-            wrapped.writeCompressedInt (1 + (int) body.getDataSize());
-            wrapped.writeByte (7);
-            wrapped << body.getMemoryBlock();
-            value = wrapped.getMemoryBlock();
-        }
-        juce::MemoryOutputStream out;
-        out.writeString ("a");
-        out.writeCompressedInt (1);
-        out.writeString ("deep");
-        out.write (value.getData(), value.getSize());
-        out.writeCompressedInt (0);
-        result.push_back ({ "20,000 nested arrays", out.getMemoryBlock() });
-    }
+    result.push_back ({ "20,000 nested arrays", treeWithNestedArrays (20000) });
 
     return result;
 }

@@ -149,7 +149,6 @@ TEST (RemoteValueTreeCheck, RefusesEveryFormTheWriterNeverMakes)
         { "string size past the end", edited (small, std::string ("\x01\x06\x05Ping", 7), std::string ("\x01\x7f\x05Ping", 7)) },
         { "property count past the end", edited (small, std::string ("\x01\x02", 2), std::string ("\x01\x09", 2)) },
     };
-    cases.push_back ({ "33 levels deep", RemoteFraming::writeTree (nestedTree (33)) });
 
     for (const auto& c : cases)
     {
@@ -157,6 +156,18 @@ TEST (RemoteValueTreeCheck, RefusesEveryFormTheWriterNeverMakes)
         EXPECT_FALSE (check (c.bytes));
     }
     EXPECT_TRUE (check (ok));
+}
+
+TEST (RemoteValueTreeCheck, DepthCountsTreesAndArraysTogether)
+{
+    // The root is one level, so 31 arrays fill the 32 allowed and 32 arrays are one too many.
+    const auto fits = treeWithNestedArrays (31);
+    ASSERT_TRUE (check (fits));
+    EXPECT_EQ (RemoteFraming::writeTree (ValueTreeStreamCheck::read (fits.getData(), fits.getSize())), fits);
+    EXPECT_FALSE (check (treeWithNestedArrays (32)));
+
+    EXPECT_TRUE (check (RemoteFraming::writeTree (nestedTree (32))));
+    EXPECT_FALSE (check (RemoteFraming::writeTree (nestedTree (33))));
 }
 
 TEST (RemoteValueTreeCheck, LimitsCountEveryTreePropertyAndElement)
