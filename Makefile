@@ -8,7 +8,7 @@ LOCK := flock /tmp/partivox-build.lock
 # Paths below the checkout are hashed relative to it, so other checkouts share the compiler cache.
 export CCACHE_BASEDIR := $(CURDIR)
 
-.PHONY: all deps configure build run test tsan bench format clean screenshots fuzz-build fuzz-presets fuzz-globalsave
+.PHONY: all deps configure build run test tsan bench format clean screenshots fuzz-build fuzz-presets fuzz-globalsave fuzz-remote
 
 all: build
 
@@ -40,7 +40,8 @@ bench: deps
 
 # libFuzzer runs (clang): FUZZ_SECONDS each, corpus kept in build-fuzz/corpus-<name>.
 FUZZ_SECONDS ?= 600
-fuzz-build: deps
+fuzz-build:
+	@./scripts/install-deps.sh fuzz
 	@$(LOCK) cmake -S . -B build-fuzz -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPARTIVOX_FUZZ=ON \
 		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 	@$(LOCK) cmake --build build-fuzz -j $(JOBS) --target $(FUZZ_TARGET)
@@ -55,6 +56,16 @@ fuzz-globalsave:
 	@mkdir -p build-fuzz/corpus-globalsave
 	@cd build-fuzz && xvfb-run -a ./fuzz/GlobalSaveFuzzer -rss_limit_mb=512 -timeout=1 -max_total_time=$(FUZZ_SECONDS) -max_len=65536 corpus-globalsave
 
+# The remote's frame decoder and value-tree check, built on its own with only the modules
+# they need (fuzz/remote).
+fuzz-remote:
+	@./scripts/install-deps.sh fuzz
+	@$(LOCK) cmake -S fuzz/remote -B build-fuzz-remote -G "$(GENERATOR)" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+	@$(LOCK) cmake --build build-fuzz-remote -j $(JOBS)
+	@mkdir -p build-fuzz-remote/corpus
+	@cd build-fuzz-remote && PARTIVOX_FUZZ_SEEDS=corpus ./ValueTreeFrameFuzzer corpus -dict=../fuzz/ValueTreeFrameFuzzer.dict \
+		-rss_limit_mb=512 -timeout=1 -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1
+
 screenshots: build
 	@./scripts/screenshots.sh $(BUILD_DIR)
 
@@ -62,4 +73,4 @@ format:
 	@find src tests bench tools -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD_DIR) build-tsan build-bench build-fuzz
+	rm -rf $(BUILD_DIR) build-tsan build-bench build-fuzz build-fuzz-remote

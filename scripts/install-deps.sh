@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs every Debian package that building, running and testing Partivox needs.
-# Quick and silent when everything is already there.
+# Quick and silent when everything is already there. `install-deps.sh fuzz` also installs
+# what the fuzz targets (`make fuzz-presets`, `fuzz-globalsave`, `fuzz-remote`) need: clang and its
+# libFuzzer runtime.
 set -euo pipefail
 
 packages=(
@@ -11,9 +13,11 @@ packages=(
   libjack-jackd2-dev jackd2
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils imagemagick fonts-liberation2
-  clang-14 libclang-rt-14-dev
   iproute2 util-linux
 )
+if [ "${1:-}" = "fuzz" ]; then
+  packages+=(clang libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,109 @@
+#include "perform/QuickLoadSlots.h"
+
+QuickLoadSlots::QuickLoadSlots (const ZevKeyboardProcessor& keyboard)
+{
+    slots.reserve ((size_t) numSlots);
+
+    for (int i = 0; i < numSlots; ++i)
+    {
+        auto slot = std::make_unique<QuickLoadPreset> (services, keyboard, i);
+        slot->onSelected = [this] (QuickLoadPreset& s) { slotSelected (s); };
+        slot->onWaiting = [this] (QuickLoadPreset& s) { slotWaiting (s); };
+        slot->onRenamed = [this] (const juce::File& o, const juce::File& n) { slotRenamed (o, n); };
+        slot->onSelectionSync = [this] {
+            if (syncSelection != nullptr)
+                syncSelection();
+        };
+        slot->onSlotsSync = [this] {
+            if (syncSlots != nullptr)
+                syncSlots();
+        };
+        slots.push_back (std::move (slot));
+    }
+}
+
+QuickLoadSlots::~QuickLoadSlots() = default;
+
+int QuickLoadSlots::getSelectedIndex() const
+{
+    int result = -1;
+    for (const auto& slot : slots)
+        if (slot->isSelected())
+            result = slot->getSlotIndex();
+    return result;
+}
+
+int QuickLoadSlots::getWaitingIndex() const
+{
+    int result = -1;
+    for (const auto& slot : slots)
+        if (slot->isWaiting())
+            result = slot->getSlotIndex();
+    return result;
+}
+
+void QuickLoadSlots::setCurrentPage (int page)
+{
+    if (page < 0 || page >= numPages || page == currentPage)
+        return;
+
+    currentPage = page;
+    if (syncVisiblePage != nullptr)
+        syncVisiblePage (page);
+    if (onPageChanged != nullptr)
+        onPageChanged (page);
+}
+
+void QuickLoadSlots::requestLoad (int index)
+{
+    if (isValidIndex (index))
+        getSlot (index).requestLoad();
+}
+
+bool QuickLoadSlots::loadFirstWaitingSlot()
+{
+    for (auto& slot : slots)
+    {
+        if (slot->isWaiting())
+        {
+            slot->setWaiting (false);
+            slot->requestLoad();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool QuickLoadSlots::hasWaitingSlot() const
+{
+    for (const auto& slot : slots)
+        if (slot->isWaiting())
+            return true;
+    return false;
+}
+
+void QuickLoadSlots::slotSelected (QuickLoadPreset& selected)
+{
+    for (auto& slot : slots)
+        slot->setSelected (slot.get() == &selected);
+
+    if (syncSelection != nullptr)
+        syncSelection();
+}
+
+void QuickLoadSlots::slotWaiting (QuickLoadPreset& waiting)
+{
+    for (auto& slot : slots)
+        if (slot.get() != &waiting)
+            slot->setWaiting (false);
+}
+
+void QuickLoadSlots::slotRenamed (const juce::File& oldFile, const juce::File& newFile)
+{
+    for (auto& slot : slots)
+        if (slot->getPresetFile() == oldFile.getFullPathName())
+            slot->setPresetFile (newFile);
+
+    if (syncSlots != nullptr)
+        syncSlots();
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "matrix/MatrixModel.h"
+#include "perform/QuickLoadSlots.h"
+#include "remote/IPCServer.h"
+#include "settings/SwitchesModel.h"
+
+/** Connects the remote server to the models, as the main component wires them: what a
+    client asks for goes to the slots and switches, and every change goes back to the
+    client as the tree that describes it.
+
+    It installs the server's six callbacks and the slots' three sync callbacks. The power
+    and bypass switches and the matrix have other listeners too, so their owner calls
+    sendPower(), sendBypass() and sendMatrix() from its own handlers.
+
+    Message thread. */
+class RemoteSync
+{
+public:
+    RemoteSync (IPCServer& server, QuickLoadSlots& slots, SwitchesModel& switches, const MatrixModel& matrix);
+    /** Takes back the callbacks it installed. */
+    ~RemoteSync();
+
+    /** The whole slot list ("PerformSyncTree"). */
+    void sendPerformSync();
+    /** The selection, then the matrix ("PerformSelectionTreeHost", "PartiMatrixTree"). */
+    void sendSelection();
+    void sendMatrix();
+    void sendVisiblePage (int page);
+    void sendPower();
+    void sendBypass();
+
+private:
+    IPCServer& server;
+    QuickLoadSlots& slots;
+    SwitchesModel& switches;
+    const MatrixModel& matrix;
+
+    JUCE_DECLARE_NON_COPYABLE (RemoteSync)
+};
