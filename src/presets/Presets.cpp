@@ -131,6 +131,7 @@ juce::String Presets::loadPreset (const juce::String& path)
     if (path.isNotEmpty() && juce::File::isAbsolutePath (path))
         file = juce::File (path);
 
+    lastLoadSucceeded = false;
     if (! file.existsAsFile())
     {
         file = chooseFileToOpen != nullptr ? chooseFileToOpen() : juce::File();
@@ -140,6 +141,7 @@ juce::String Presets::loadPreset (const juce::String& path)
 
     if (auto xml = SafeXml::load (file))
     {
+        lastLoadSucceeded = true;
         const auto tree = juce::ValueTree::fromXml (*xml);
         matrix.clear();
         currentPath = file.getFullPathName();
@@ -212,21 +214,23 @@ void Presets::revealPresetsFolder()
     getPresetsFolder().revealToUser();
 }
 
-Presets::FileInfo Presets::readFileInfo (const juce::File& file)
+std::optional<PresetSummary> Presets::readSummary (const juce::File& file)
 {
-    FileInfo info;
     auto xml = SafeXml::load (file);
     if (xml == nullptr)
-        return info;
+        return std::nullopt;
 
     const auto tree = juce::ValueTree::fromXml (*xml);
     const auto props = tree.getChildWithName (PresetIds::properties);
-    const auto voices = juce::jlimit (0, MatrixModel::numVoices,
-                                      PresetDocument::parseInt (props.getProperty (PresetIds::numActiveVoices).toString()));
-    info.readable = true;
-    info.summary = PresetDocument::summaryOf (tree, voices);
+    auto flag = [&props] (const juce::Identifier& id) { return PresetDocument::parseBool (props.getProperty (id).toString()); };
+
+    PresetSummary summary;
+    summary.numActiveVoices = juce::jlimit (0, MatrixModel::numVoices,
+                                            PresetDocument::parseInt (props.getProperty (PresetIds::numActiveVoices).toString()));
+    summary.lowerSplitActive = flag (PresetIds::lowerSplitActive);
+    summary.upperSplitActive = flag (PresetIds::upperSplitActive);
     const auto names = tree.getChildWithName (PresetIds::instrumentNames);
     for (int r = 0; r < MatrixModel::numRows; ++r)
-        info.instrumentNames.add (names.getProperty (PresetIds::name (r)).toString());
-    return info;
+        summary.instrumentNames.add (names.getProperty (PresetIds::name (r)).toString());
+    return summary;
 }

@@ -2,6 +2,7 @@
 
 #include "app/PresetComboboxLAF.h"
 #include "matrix/MatrixModel.h"
+#include "perform/QuickLoadServices.h"
 #include "presets/PresetDocument.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -58,18 +59,16 @@ public:
     /** Shows the presets folder in the system's file browser. */
     void revealPresetsFolder();
 
+    /** Whether the last loadPreset read its file (false when it did not parse or was cancelled). */
+    bool didLastLoadSucceed() const noexcept { return lastLoadSucceeded; }
+
     const juce::String& getCurrentName() const noexcept { return currentName; }
     const juce::String& getSummary() const noexcept { return summary; }
     const juce::String& getCurrentPath() const noexcept { return currentPath; }
 
-    /** The summary and instrument names of a preset file, for the quick-load slots. */
-    struct FileInfo
-    {
-        bool readable = false;
-        juce::String summary;
-        juce::StringArray instrumentNames;
-    };
-    static FileInfo readFileInfo (const juce::File& file);
+    /** The voice set-up and instrument names of a preset file, for the quick-load slots;
+        nothing when the file does not parse. */
+    static std::optional<PresetSummary> readSummary (const juce::File& file);
 
     /** The dialogs, replaceable for tests: a file to open or save (empty = cancelled), and
         the two questions (true = confirmed). */
@@ -91,6 +90,7 @@ private:
     juce::ComboBox menu;
     PresetComboboxLAF menuLook;
     juce::String currentName, summary, currentPath;
+    bool lastLoadSucceeded = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Presets)
 };

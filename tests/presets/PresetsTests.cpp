@@ -173,13 +173,15 @@ TEST_F (PresetsTest, AVanishedFileAsksForAnother)
     EXPECT_EQ (presets->getCurrentName(), "4 voices - 4 parts");
 }
 
-TEST_F (PresetsTest, FileInfoGivesSummaryAndNames)
+TEST_F (PresetsTest, SummaryOfAFileForTheQuickLoadSlots)
 {
     makePresets();
-    const auto info = Presets::readFileInfo (factory ("3 voices & mel - full orch (example).xml"));
-    EXPECT_TRUE (info.readable);
-    EXPECT_EQ (info.summary, "| 3 | M");
-    EXPECT_EQ (info.instrumentNames[0], "Picc.");
-    EXPECT_EQ (info.instrumentNames.size(), 32);
-    EXPECT_FALSE (Presets::readFileInfo (Presets::getPresetsFolder().getChildFile ("none.xml")).readable);
+    const auto summary = Presets::readSummary (factory ("3 voices & mel - full orch (example).xml"));
+    ASSERT_TRUE (summary.has_value());
+    EXPECT_EQ (summary->numActiveVoices, 3);
+    EXPECT_FALSE (summary->lowerSplitActive);
+    EXPECT_TRUE (summary->upperSplitActive);
+    EXPECT_EQ (summary->instrumentNames[0], "Picc.");
+    EXPECT_EQ (summary->instrumentNames.size(), 32);
+    EXPECT_FALSE (Presets::readSummary (Presets::getPresetsFolder().getChildFile ("none.xml")).has_value());
 }
