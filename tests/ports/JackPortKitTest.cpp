@@ -1,0 +1,429 @@
+#include "JackTestClient.h"
+#include "JackTestServer.h"
+
+#include "ports/JackMidiInputBackend.h"
+#include "ports/JackPortKit.h"
+#include "ports/MidiPorts.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <iostream>
+#include <mutex>
+
+using partivox::test::JackServerFixture;
+using partivox::test::JackTestClient;
+using Bytes = std::vector<juce::uint8>;
+
+namespace
+{
+/** Waits (bounded) until a condition holds; true when it did. */
+template <typename Condition>
+bool waitUntil (Condition condition, int timeoutMs = 5000)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
+    while (! condition())
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+    return true;
+}
+
+std::vector<Bytes> bytesOf (const std::vector<JackTestClient::Event>& events)
+{
+    std::vector<Bytes> result;
+    for (const auto& e : events)
+        result.push_back (e.bytes);
+    return result;
+}
+
+juce::StringArray expectedOutputNames()
+{
+    juce::StringArray names;
+    for (int p = 0; p < MidiPorts::numOutputPorts; ++p)
+        names.add ("Partivox:" + MidiPorts::getOutputPortName (p));
+    return names;
+}
+
+/** Collects what reaches onLoopbackMessage, and how often the gate was asked. While
+    held, the gate keeps the kit's receive thread waiting, as a slow engine would. */
+struct LoopbackRecorder
+{
+    std::atomic<bool> gate { false };
+    std::atomic<bool> hold { false };
+    std::atomic<int> gateCalls { 0 };
+    std::mutex lock;
+    std::vector<Bytes> delivered;
+
+    void attachTo (MidiPorts& ports)
+    {
+        ports.setLoopbackTarget (
+            [this] {
+                ++gateCalls;
+                const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds (30);
+                while (hold.load() && std::chrono::steady_clock::now() < limit)
+                    std::this_thread::sleep_for (std::chrono::milliseconds (1));
+                return gate.load();
+            },
+            [this] (const juce::MidiMessage& m) {
+                const std::lock_guard<std::mutex> guard (lock);
+                delivered.emplace_back (m.getRawData(), m.getRawData() + m.getRawDataSize());
+            });
+    }
+
+    size_t count()
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        return delivered.size();
+    }
+
+    std::vector<Bytes> take()
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        return std::exchange (delivered, {});
+    }
+};
+
+class JackPorts : public JackServerFixture
+{
+};
+} // namespace
+
+TEST_F (JackPorts, ThirtyTwoOutputsAndTheLoopbackExistByExactName)
+{
+    auto kit = JackPortKit::open ("Partivox");
+    ASSERT_NE (kit, nullptr);
+    MidiPorts ports (*kit);
+    ASSERT_EQ (ports.getNumConnectedPorts(), 32);
+    ASSERT_TRUE (ports.isLoopbackConnected());
+
+    JackTestClient observer ("pvobserver");
+    ASSERT_TRUE (observer.isOpen());
+
+    auto outputs = observer.getPorts ("^Partivox:", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput);
+    outputs.sort (false);
+    EXPECT_EQ (outputs, expectedOutputNames());
+    EXPECT_EQ (observer.getPorts ("^Partivox:", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput), juce::StringArray ("Partivox:Partivox Loopback"));
+    EXPECT_TRUE (observer.getPorts ("^Partivox:", JACK_DEFAULT_AUDIO_TYPE, 0).isEmpty());
+
+    // What another program's port listing shows.
+    juce::ChildProcess lsp;
+    ASSERT_TRUE (lsp.start ("jack_lsp")) << "jack_lsp is missing: install the Debian package jackd2";
+    const auto listing = lsp.readAllProcessOutput();
+    ASSERT_TRUE (lsp.waitForProcessToFinish (5000));
+    ASSERT_EQ (lsp.getExitCode(), 0u) << "jack_lsp failed (Debian package jackd2): " << listing;
+
+    juce::StringArray listed;
+    for (const auto& line : juce::StringArray::fromLines (listing))
+        if (line.startsWith ("Partivox:"))
+            listed.add (line);
+    listed.sort (false);
+    auto expected = expectedOutputNames();
+    expected.add ("Partivox:Partivox Loopback");
+    expected.sort (false);
+    EXPECT_EQ (listed, expected);
+}
+
+TEST_F (JackPorts, ABurstOnIndexFourLeavesOnPort05InOrder)
+{
+    auto kit = JackPortKit::open ("Partivox");
+    ASSERT_NE (kit, nullptr);
+    MidiPorts ports (*kit);
+
+    JackTestClient sink ("pvsink");
+    ASSERT_EQ (sink.addInput ("port05"), 0);
+    ASSERT_EQ (sink.addInput ("port01"), 1);
+    ASSERT_TRUE (sink.activate());
+    ASSERT_TRUE (sink.connect ("Partivox:Partivox Port 05", sink.fullName ("port05")));
+    ASSERT_TRUE (sink.connect ("Partivox:Partivox Port 01", sink.fullName ("port01")));
+    ASSERT_TRUE (sink.waitUntilConnected());
+
+    constexpr int burst = 3000;
+    std::vector<Bytes> sent;
+    for (int i = 0; i < burst; ++i)
+    {
+        const Bytes m { (juce::uint8) (i % 2 == 0 ? 0x90 : 0x80), (juce::uint8) (i % 128), (juce::uint8) (1 + (i / 128) % 127) };
+        sent.push_back (m);
+        ports.sendToPort (4, m.data(), (int) m.size());
+    }
+
+    const auto received = sink.waitForReceived (0, burst, 10000);
+    EXPECT_EQ (bytesOf (received), sent);
+    for (size_t i = 1; i < received.size(); ++i)
+        ASSERT_LE (received[i - 1].frame, received[i].frame);
+    EXPECT_EQ (kit->getNumDroppedSends(), 0u);
+    EXPECT_TRUE (sink.takeReceived (1).empty());
+}
+
+TEST_F (JackPorts, TwoSendingThreadsEachKeepTheirOrder)
+{
+    auto kit = JackPortKit::open ("Partivox");
+    ASSERT_NE (kit, nullptr);
+    MidiPorts ports (*kit);
+
+    JackTestClient sink ("pvsink");
+    ASSERT_EQ (sink.addInput ("in"), 0);
+    ASSERT_TRUE (sink.activate());
+    ASSERT_TRUE (sink.connect ("Partivox:Partivox Port 01", sink.fullName ("in")));
+    ASSERT_TRUE (sink.waitUntilConnected());
+
+    // As the delayed-message thread and the message thread (all-notes-off) do.
+    constexpr int perThread = 2000;
+    auto sender = [&ports] (juce::uint8 channel) {
+        for (int i = 0; i < perThread; ++i)
+        {
+            const juce::uint8 m[] = { (juce::uint8) (0xb0 | channel), (juce::uint8) (i % 128), (juce::uint8) ((i / 128) % 128) };
+            ports.sendToPort (0, m, 3);
+            if (i % 64 == 0)
+                std::this_thread::yield();
+        }
+    };
+    std::thread a (sender, 0), b (sender, 1);
+    a.join();
+    b.join();
+
+    const auto received = sink.waitForReceived (0, 2 * perThread, 10000);
+    ASSERT_EQ (received.size(), (size_t) (2 * perThread)) << "dropped " << kit->getNumDroppedSends() << " xruns " << sink.getNumXruns() << " lost " << sink.getNumLost();
+    int next[2] = { 0, 0 };
+    for (const auto& e : received)
+    {
+        ASSERT_EQ (e.bytes.size(), 3u);
+        const auto channel = e.bytes[0] & 0x0f;
+        ASSERT_LT (channel, 2);
+        const auto i = next[channel]++;
+        ASSERT_EQ (e.bytes[1], i % 128);
+        ASSERT_EQ (e.bytes[2], (i / 128) % 128);
+    }
+    EXPECT_EQ (kit->getNumDroppedSends(), 0u);
+}
+
+TEST_F (JackPorts, LoopbackReachesTheTargetOnlyWhileTheGateIsOn)
+{
+    LoopbackRecorder recorder;
+    auto kit = JackPortKit::open ("Partivox");
+    ASSERT_NE (kit, nullptr);
+    MidiPorts ports (*kit);
+    recorder.attachTo (ports);
+
+    JackTestClient source ("pvsource");
+    ASSERT_EQ (source.addOutput ("out"), 0);
+    ASSERT_TRUE (source.activate());
+    ASSERT_TRUE (source.connect (source.fullName ("out"), "Partivox:Partivox Loopback"));
+    ASSERT_TRUE (source.waitUntilConnected());
+
+    struct Step
+    {
+        bool gate;
+        Bytes bytes;
+    };
+    const Step steps[] = { { false, { 0x90, 60, 100 } }, { true, { 0x95, 61, 101 } }, { false, { 0x80, 61, 0 } },
+                           { true, { 0xb0, 1, 64 } } };
+
+    int asked = 0;
+    for (const auto& step : steps)
+    {
+        recorder.gate = step.gate;
+        ASSERT_TRUE (source.send (0, step.bytes));
+        ++asked;
+        ASSERT_TRUE (waitUntil ([&] { return recorder.gateCalls.load() == asked && recorder.count() == (step.gate ? 1u : 0u); }));
+        EXPECT_EQ (recorder.take(), step.gate ? std::vector<Bytes> { step.bytes } : std::vector<Bytes> {});
+    }
+    ports.setLoopbackTarget ({}, {});
+}
+
+TEST_F (JackPorts, HostileLoopbackInputIsCountedAndNeverHarms)
+{
+    LoopbackRecorder recorder;
+    recorder.gate = true;
+    recorder.hold = true;
+    auto kit = JackPortKit::open ("Partivox");
+    ASSERT_NE (kit, nullptr);
+    MidiPorts ports (*kit);
+    recorder.attachTo (ports);
+
+    JackTestClient source ("pvsource");
+    ASSERT_EQ (source.addOutput ("out"), 0);
+    ASSERT_TRUE (source.activate());
+    ASSERT_TRUE (source.connect (source.fullName ("out"), "Partivox:Partivox Loopback"));
+    ASSERT_TRUE (source.waitUntilConnected());
+
+    // The first complete message stalls the receive thread in the gate, so that what
+    // follows piles up in the kit's receive queue until it overflows.
+    std::vector<Bytes> events;
+    const Bytes sysex { 0xf0, 0x7e, 0x7f, 0x06, 0x01, 0xf7 };
+    events.push_back (sysex);
+    constexpr int malformed = 70;
+    for (int i = 0; i < 50; ++i)
+        events.push_back ({ (juce::uint8) (i % 128) });
+    for (int i = 0; i < 20; ++i)
+        events.push_back ({ 0x40, 0x40 });
+    constexpr juce::uint64 tooLargeOrEmpty = 14;
+    for (int i = 0; i < 10; ++i)
+        events.push_back ({});
+    Bytes huge (20000, 0x11);
+    huge[0] = 0xf0; // never terminated
+    events.push_back (huge);
+    for (int i = 0; i < 3; ++i)
+    {
+        Bytes big ((size_t) JackPortKit::maxEventBytes + 1 + (size_t) i, 0x22);
+        big.front() = 0xf0;
+        big.back() = 0xf7;
+        events.push_back (big);
+    }
+    // Far more than the receive queue holds.
+    const auto flood = 2 * JackPortKit::receiveQueueBytes / MidiByteRing::recordSpace (3);
+    for (size_t i = 0; i < flood; ++i)
+        events.push_back ({ 0x90, (juce::uint8) (i % 128), (juce::uint8) (1 + i % 127) });
+
+    const auto xrunsBefore = source.getNumXruns();
+    for (const auto& e : events)
+        ASSERT_TRUE (source.send (0, e));
+
+    size_t sent = 0;
+    ASSERT_TRUE (waitUntil ([&] { return (sent += source.takeSent().size()) + source.getNumLost() == events.size(); }, 20000));
+    // A few more cycles for the kit to take the last of them.
+    std::this_thread::sleep_for (std::chrono::milliseconds (50));
+    recorder.hold = false;
+
+    // Once the queue has room again a marker gets through; everything before it has been
+    // handled by then. It is sent again until one arrives, as the first may meet a queue
+    // still full.
+    const Bytes marker { 0x9f, 127, 127 };
+    auto markerArrived = [&] {
+        const std::lock_guard<std::mutex> guard (recorder.lock);
+        return ! recorder.delivered.empty() && recorder.delivered.back() == marker;
+    };
+    for (int attempt = 0; attempt < 200 && ! markerArrived(); ++attempt)
+    {
+        ASSERT_TRUE (source.send (0, marker));
+        events.push_back (marker);
+        waitUntil (markerArrived, 50);
+    }
+    ASSERT_TRUE (markerArrived());
+
+    // Every event the kit took from JACK is accounted for, once the receive thread has
+    // caught up: delivered, malformed, or dropped (too large, empty, or no room).
+    EXPECT_TRUE (waitUntil ([&] {
+        return recorder.count() + ports.getNumMalformedLoopbackEvents() + kit->getNumDroppedReceives() == kit->getNumReceivedEvents();
+    })) << recorder.count() << " + " << ports.getNumMalformedLoopbackEvents() << " + " << kit->getNumDroppedReceives()
+        << " != " << kit->getNumReceivedEvents();
+
+    const auto delivered = recorder.take();
+    const auto dropped = kit->getNumDroppedReceives();
+    EXPECT_GT (dropped, tooLargeOrEmpty) << "the receive queue never overflowed";
+
+    // And every event sent reached the kit, unless the sender could not even give it to
+    // JACK. A cycle the server reports late (an xrun) may lose or repeat a client's events
+    // on the way, so this is checked only when none occurred.
+    if (source.getNumXruns() == xrunsBefore)
+    {
+        EXPECT_EQ (delivered.front(), sysex);
+        EXPECT_EQ (ports.getNumMalformedLoopbackEvents(), (juce::uint64) malformed);
+        EXPECT_GE (dropped + source.getNumLost(), tooLargeOrEmpty);
+        EXPECT_EQ (kit->getNumReceivedEvents() + source.getNumLost(), events.size());
+    }
+
+    // And the port still works.
+    ASSERT_TRUE (source.send (0, { 0x90, 1, 2 }));
+    ASSERT_TRUE (waitUntil ([&] { return recorder.count() == 1; }));
+    ports.setLoopbackTarget ({}, {});
+}
+
+TEST_F (JackPorts, AServerThatDiesDropsSendsAndReleaseStillReturns)
+{
+    auto kit = JackPortKit::open ("Partivox");
+    ASSERT_NE (kit, nullptr);
+    auto ports = std::make_unique<MidiPorts> (*kit);
+    ASSERT_EQ (ports->getNumConnectedPorts(), 32);
+
+    server.crash();
+    ASSERT_TRUE (waitUntil ([&] { return ! kit->isServerRunning(); }, 10000)) << "the kit did not notice the server going";
+
+    const auto before = kit->getNumDroppedSends();
+    const juce::uint8 note[] = { 0x90, 60, 100 };
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 1000; ++i)
+        ports->sendToPort (i % 32, note, 3);
+    EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::seconds (1));
+    EXPECT_EQ (kit->getNumDroppedSends() - before, 1000u);
+
+    JackMidiInputBackend backend (kit.get());
+    EXPECT_TRUE (backend.getDeviceNames().isEmpty());
+
+    // Releasing must not hang on the dead server.
+    auto released = std::async (std::launch::async, [&] {
+        ports.reset();
+        kit.reset();
+    });
+    if (released.wait_for (std::chrono::seconds (10)) != std::future_status::ready)
+    {
+        std::cerr << "releasing the ports hangs after the JACK server died" << std::endl;
+        std::abort();
+    }
+}
+
+TEST_F (JackPorts, AnotherClientsOutputIsAnInputDeviceUntilItGoes)
+{
+    auto kit = JackPortKit::open ("Partivox");
+    ASSERT_NE (kit, nullptr);
+    MidiPorts ports (*kit);
+    JackMidiInputBackend backend (kit.get());
+
+    auto source = std::make_unique<JackTestClient> ("pvkeys");
+    ASSERT_EQ (source->addOutput ("midi out"), 0);
+    ASSERT_TRUE (source->activate());
+
+    const auto names = backend.getDeviceNames();
+    EXPECT_TRUE (names.contains ("pvkeys:midi out")) << names.joinIntoString (", ");
+    for (const auto& name : names)
+        EXPECT_FALSE (name.startsWith (kit->getClientName() + ":")) << name;
+
+    struct Recorder : juce::MidiInputCallback
+    {
+        void handleIncomingMidiMessage (juce::MidiInput* from, const juce::MidiMessage& m) override
+        {
+            const std::lock_guard<std::mutex> guard (lock);
+            sources.push_back (from);
+            messages.emplace_back (m.getRawData(), m.getRawData() + m.getRawDataSize());
+        }
+        std::mutex lock;
+        std::vector<juce::MidiInput*> sources;
+        std::vector<Bytes> messages;
+        size_t count()
+        {
+            const std::lock_guard<std::mutex> guard (lock);
+            return messages.size();
+        }
+    } recorder;
+
+    EXPECT_EQ (backend.open ("pvkeys:no such port", recorder), nullptr);
+
+    auto input = backend.open ("pvkeys:midi out", recorder);
+    ASSERT_NE (input, nullptr);
+    ASSERT_TRUE (source->waitUntilConnected());
+
+    // Nothing is delivered before start.
+    ASSERT_TRUE (source->send (0, { 0x92, 10, 20 }));
+    ASSERT_TRUE (waitUntil ([&] { return kit->getNumReceivedEvents() == 1; }));
+    std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    EXPECT_EQ (recorder.count(), 0u);
+
+    input->start();
+    const std::vector<Bytes> notes { { 0x91, 64, 90 }, { 0x81, 64, 0 }, { 0x40 }, { 0xe1, 0, 70 } };
+    for (const auto& n : notes)
+        ASSERT_TRUE (source->send (0, n));
+    ASSERT_TRUE (waitUntil ([&] { return recorder.count() >= 3; }));
+    {
+        const std::lock_guard<std::mutex> guard (recorder.lock);
+        // The lone data byte is not a message.
+        EXPECT_EQ (recorder.messages, (std::vector<Bytes> { notes[0], notes[1], notes[3] }));
+        EXPECT_EQ (recorder.sources, (std::vector<juce::MidiInput*> (3, nullptr)));
+    }
+
+    source.reset();
+    EXPECT_FALSE (backend.getDeviceNames().contains ("pvkeys:midi out"));
+    input.reset();
+    EXPECT_EQ (kit->findPort ("Partivox Input 1"), -1);
+}

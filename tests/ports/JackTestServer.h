@@ -1,0 +1,208 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <jack/jack.h>
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <dirent.h>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace partivox::test
+{
+/** A private JACK server for one test: `jackd --no-realtime -n <unique name> -d dummy`,
+    with JACK_DEFAULT_SERVER pointing this process (and the programs it starts) at it. */
+class JackTestServer
+{
+public:
+    JackTestServer() = default;
+    ~JackTestServer() { stop(); }
+
+    /** Starts the server and waits (bounded) until it accepts a client. Returns an empty
+        string on success, otherwise what went wrong. */
+    juce::String start (int periodFrames = 64, int sampleRate = 48000)
+    {
+        static std::atomic<int> counter { 0 };
+        name = "pvtest-" + juce::String ((int) getpid()) + "-" + juce::String (++counter) + "-"
+             + juce::String::toHexString (juce::Random::getSystemRandom().nextInt());
+        // Before any JACK call of this process, so every client finds this server.
+        setenv ("JACK_DEFAULT_SERVER", name.toRawUTF8(), 1);
+        period = periodFrames;
+        rate = sampleRate;
+        return launch();
+    }
+
+    /** Ends the server: asks first, then forces (bounded). Idempotent. */
+    void stop()
+    {
+        if (crashed)
+        {
+            // A killed server keeps its entry in the machine-wide JACK registry, which has
+            // room for only a few servers; a server of the same name reclaims the entry
+            // and gives it back when it ends normally.
+            crashed = false;
+            removeSocketsAndSemaphores();
+            launch();
+        }
+        terminate();
+        removeLeftovers();
+    }
+
+    /** Kills the server without warning, as a crash would. */
+    void crash()
+    {
+        if (pid > 0)
+        {
+            kill (pid, SIGKILL);
+            waitpid (pid, nullptr, 0);
+            pid = -1;
+            crashed = true;
+        }
+    }
+
+    const juce::String& getName() const noexcept { return name; }
+    pid_t getPid() const noexcept { return pid; }
+
+private:
+    static void ignoreJackMessage (const char*) {}
+
+    juce::String launch()
+    {
+        log = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (name + ".log");
+
+        const juce::StringArray args { "jackd", "--no-realtime", "-S", "-n", name, "-d", "dummy",
+                                       "-p", juce::String (period), "-r", juce::String (rate) };
+        std::vector<std::string> storage;
+        for (const auto& a : args)
+            storage.push_back (a.toStdString());
+        std::vector<char*> argv;
+        for (auto& a : storage)
+            argv.push_back (a.data());
+        argv.push_back (nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init (&actions);
+        posix_spawn_file_actions_addopen (&actions, 1, log.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2 (&actions, 1, 2);
+        const auto result = posix_spawnp (&pid, "jackd", &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy (&actions);
+
+        if (result != 0)
+        {
+            pid = -1;
+            return result == ENOENT ? juce::String ("jackd is not installed: install the Debian package jackd2")
+                                    : "cannot start jackd: " + juce::String (strerror (result));
+        }
+
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+        while (std::chrono::steady_clock::now() < deadline)
+        {
+            int status = 0;
+            if (waitpid (pid, &status, WNOHANG) == pid)
+            {
+                pid = -1;
+                return "jackd exited at start-up (Debian package jackd2):\n" + log.loadFileAsString();
+            }
+            if (acceptsClients())
+                return {};
+            std::this_thread::sleep_for (std::chrono::milliseconds (20));
+        }
+        terminate();
+        return "jackd did not accept a client within 10 s:\n" + log.loadFileAsString();
+    }
+
+    void terminate()
+    {
+        if (pid > 0)
+        {
+            kill (pid, SIGTERM);
+            if (! reap (std::chrono::seconds (5)))
+            {
+                kill (pid, SIGKILL);
+                waitpid (pid, nullptr, 0);
+            }
+            pid = -1;
+        }
+    }
+
+    bool acceptsClients() const
+    {
+        jack_set_error_function (ignoreJackMessage);
+        jack_status_t status {};
+        auto* probe = jack_client_open ("pvprobe", JackNoStartServer, &status);
+        jack_set_error_function (nullptr);
+        if (probe == nullptr)
+            return false;
+        jack_client_close (probe);
+        return true;
+    }
+
+    bool reap (std::chrono::seconds limit)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < deadline)
+        {
+            if (waitpid (pid, nullptr, WNOHANG) == pid)
+                return true;
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        }
+        return false;
+    }
+
+    void removeLeftovers()
+    {
+        log.deleteFile();
+        removeSocketsAndSemaphores();
+    }
+
+    /** What a killed server leaves in shared memory under its name. The framework's
+        directory search skips sockets, hence readdir. */
+    void removeSocketsAndSemaphores()
+    {
+        if (name.isEmpty())
+            return;
+        if (auto* dir = opendir ("/dev/shm"))
+        {
+            while (auto* entry = readdir (dir))
+                if (juce::String::fromUTF8 (entry->d_name).contains (name))
+                    unlink (("/dev/shm/" + std::string (entry->d_name)).c_str());
+            closedir (dir);
+        }
+    }
+
+    juce::String name;
+    juce::File log;
+    int period = 64, rate = 48000;
+    pid_t pid = -1;
+    bool crashed = false;
+};
+
+/** Gives each test its own JACK server; the test fails (naming the package) when jackd
+    is missing or does not start. */
+class JackServerFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const auto problem = server.start();
+        ASSERT_TRUE (problem.isEmpty()) << problem;
+    }
+
+    void TearDown() override { server.stop(); }
+
+    JackTestServer server;
+};
+} // namespace partivox::test
