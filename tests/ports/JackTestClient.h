@@ -29,7 +29,7 @@ public:
         std::vector<juce::uint8> bytes;
     };
 
-    static constexpr int maxPorts = 4;
+    static constexpr int maxPorts = 8;
 
     /** Joins the running server under exactly this name. */
     explicit JackTestClient (const juce::String& name)

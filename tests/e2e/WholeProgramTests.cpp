@@ -1,0 +1,337 @@
+// The built program, really started (under the test's X display, in the test's network
+// namespace that holds only loopback), on a private JACK server, with a prepared home
+// folder; driven through its loopback port and the remote protocol, heard through a JACK
+// client of the test's own on its output ports.
+#include "matrix/MatrixModel.h"
+#include "ports/JackTestClient.h"
+#include "ports/JackTestServer.h"
+#include "presets/GlobalSaveIds.h"
+#include "presets/PresetDocument.h"
+#include "remote/RemoteClient.h"
+#include "remote/RemoteIds.h"
+#include "remote/RemoteTrees.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace partivox::test;
+
+namespace
+{
+std::vector<juce::uint8> noteOn (int note, int channel = 1, int velocity = 100) { return { (juce::uint8) (0x90 | (channel - 1)), (juce::uint8) note, (juce::uint8) velocity }; }
+std::vector<juce::uint8> noteOff (int note) { return { 0x80, (juce::uint8) note, 64 }; }
+std::vector<juce::uint8> controller (int number, int value) { return { 0xb0, (juce::uint8) number, (juce::uint8) value }; }
+
+bool isAllNotesOff (const std::vector<juce::uint8>& b) { return b.size() == 3 && b[0] == 0xb0 && b[1] == 0x7b; }
+bool isNoteOffBytes (const std::vector<juce::uint8>& b) { return ! b.empty() && (b[0] & 0xf0) == 0x80; }
+
+/** Drops what the engine sends when it silences its ports (note-offs and all-notes-off). */
+std::vector<JackTestClient::Event> withoutSilencing (std::vector<JackTestClient::Event> events)
+{
+    events.erase (std::remove_if (events.begin(), events.end(),
+                                  [] (const JackTestClient::Event& e) { return isAllNotesOff (e.bytes) || isNoteOffBytes (e.bytes); }),
+                  events.end());
+    return events;
+}
+
+class WholeProgram : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        appPath = juce::SystemStats::getEnvironmentVariable ("PARTIVOX_APP", {});
+        ASSERT_TRUE (juce::File (appPath).existsAsFile()) << "the built program is missing (PARTIVOX_APP=" << appPath << ")";
+        ASSERT_TRUE (juce::File ("/usr/bin/jackd").existsAsFile()) << "jackd is missing: install the Debian package jackd2";
+        home = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                   .getChildFile ("partivox-e2e-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
+        home.createDirectory();
+        const auto problem = server.start();
+        ASSERT_TRUE (problem.isEmpty()) << problem.toStdString();
+    }
+
+    void TearDown() override
+    {
+        if (appPid > 0)
+        {
+            kill (appPid, SIGKILL);
+            waitpid (appPid, nullptr, 0);
+        }
+        probe.reset();
+        server.stop();
+        home.deleteRecursively();
+    }
+
+    juce::File dataFolder() const { return home.getChildFile (".config/Application Support/Orvella/Partivox"); }
+
+    void startApp()
+    {
+        const auto out = home.getChildFile ("app.out").getFullPathName();
+        appPid = fork();
+        if (appPid == 0)
+        {
+            setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+            if (freopen (out.toRawUTF8(), "w", stdout) == nullptr)
+                _exit (126);
+            execl (appPath.toRawUTF8(), appPath.toRawUTF8(), (char*) nullptr);
+            _exit (127);
+        }
+        ASSERT_GT (appPid, 0);
+    }
+
+    /** Ends the program by a signal and returns its exit code (-1 when it did not end). */
+    int stopApp (int signal = SIGTERM)
+    {
+        kill (appPid, signal);
+        for (int i = 0; i < 200; ++i)
+        {
+            int status = 0;
+            if (waitpid (appPid, &status, WNOHANG) == appPid)
+            {
+                appPid = -1;
+                return WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
+            }
+            juce::Thread::sleep (50);
+        }
+        return -1;
+    }
+
+    juce::String appOutput() const { return home.getChildFile ("app.out").loadFileAsString(); }
+
+    /** Connects to the program's remote server and takes the three greeting messages. */
+    std::vector<juce::ValueTree> connectRemote()
+    {
+        for (int i = 0; i < 200 && ! remote.isConnected(); ++i)
+            if (! remote.connect ("127.0.0.1", RemoteIds::defaultPort, 500))
+                juce::Thread::sleep (100);
+        std::vector<juce::ValueTree> greeting;
+        for (int i = 0; i < 3; ++i)
+            greeting.push_back (remote.receive (5000));
+        return greeting;
+    }
+
+    /** Waits for the first message of the given type, returning those that came before it too. */
+    juce::ValueTree receiveType (const juce::Identifier& type, int timeoutMs = 5000, std::vector<juce::ValueTree>* before = nullptr)
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+        while (juce::Time::getMillisecondCounter() < deadline)
+        {
+            const auto tree = remote.receive (200);
+            if (! tree.isValid())
+                continue;
+            if (tree.hasType (type))
+                return tree;
+            if (before != nullptr)
+                before->push_back (tree);
+        }
+        return {};
+    }
+
+    /** A JACK client of the test: output 0 feeds the loopback, input i hears the given ports. */
+    void startProbe (const std::vector<std::vector<int>>& portsPerInput)
+    {
+        probe = std::make_unique<JackTestClient> ("probe");
+        ASSERT_TRUE (probe->isOpen());
+        probe->addOutput ("out");
+        for (size_t i = 0; i < portsPerInput.size(); ++i)
+            probe->addInput ("in" + juce::String ((int) i));
+        ASSERT_TRUE (probe->activate());
+
+        // The program's ports appear once it has made them.
+        for (int i = 0; i < 200 && probe->getPorts ("Partivox:Partivox Port 32", JACK_DEFAULT_MIDI_TYPE, 0).isEmpty(); ++i)
+            juce::Thread::sleep (50);
+        ASSERT_TRUE (probe->connect (probe->fullName ("out"), "Partivox:Partivox Loopback"));
+        for (size_t i = 0; i < portsPerInput.size(); ++i)
+            for (auto port : portsPerInput[i])
+                ASSERT_TRUE (probe->connect ("Partivox:Partivox Port " + juce::String (port).paddedLeft ('0', 2),
+                                             probe->fullName ("in" + juce::String ((int) i))));
+        ASSERT_TRUE (probe->waitUntilConnected());
+    }
+
+    /** Writes a preset: `voices` voices, voice v on row v (port v + 1), default range. */
+    juce::File writePreset (const juce::String& name, int voices)
+    {
+        MatrixModel m;
+        m.clear();
+        m.setNumActiveVoices (voices);
+        for (int v = 0; v < voices; ++v)
+            m.setCell (v, v, true, false);
+        const auto file = home.getChildFile (name + ".xml");
+        file.replaceWithText (PresetDocument::toXmlText (PresetDocument::saveStateToTree (m, name)));
+        return file;
+    }
+
+    /** A settings file with loopback on and the given presets on the given slots (the
+        file lists every slot, as the program writes it). */
+    void writeGlobalSave (const std::vector<std::pair<int, juce::File>>& slots)
+    {
+        juce::String qlp;
+        for (int i = 0; i < 100; ++i)
+        {
+            juce::String path;
+            for (auto& [slot, file] : slots)
+                if (slot == i)
+                    path = file.getFullPathName();
+            qlp << " QLP_" << i << "=\"" << path << "\"";
+        }
+        dataFolder().createDirectory();
+        dataFolder().getChildFile ("GlobalSave.xml")
+            .replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<GlobalSaveTree><LoopBackState State=\"1\"/>"
+                              "<PolySettings WaitTime=\"25\" MemoryResetTime=\"1000\"/>"
+                              "<ZoomSettings Zoom=\"0.03\" WindowSizeX=\"0.6\" WindowSizeY=\"0.6\"/>"
+                              "<QuickLoadPresets"
+                              + qlp + "/></GlobalSaveTree>");
+    }
+
+    juce::String appPath;
+    juce::File home;
+    JackTestServer server;
+    pid_t appPid = -1;
+    RemoteClient remote;
+    std::unique_ptr<JackTestClient> probe;
+};
+} // namespace
+
+TEST_F (WholeProgram, FirstStartInstallsPresetsPlacesThemAndSavesOnQuit)
+{
+    startApp();
+    const auto greeting = connectRemote();
+    ASSERT_EQ (greeting.size(), 3u);
+    ASSERT_TRUE (greeting[0].hasType (RemoteIds::performSyncTree));
+    EXPECT_TRUE (greeting[1].hasType (RemoteIds::powerTree));
+    EXPECT_TRUE (greeting[2].hasType (RemoteIds::bypassTree));
+
+    std::vector<int> assigned;
+    for (int i = 0; i < greeting[0].getNumChildren(); ++i)
+        if (greeting[0].getChild (i)[RemoteIds::name].toString().isNotEmpty())
+            assigned.push_back (i);
+    EXPECT_EQ (assigned, (std::vector<int> { 0, 4, 5, 6, 8, 9, 12 }));
+
+    EXPECT_EQ (dataFolder().getChildFile ("Presets/Factory Presets").findChildFiles (juce::File::findFiles, true, "*.xml").size(), 8);
+    const auto settingsFile = dataFolder().getChildFile ("GlobalSave.xml");
+    ASSERT_TRUE (settingsFile.existsAsFile());
+    settingsFile.deleteFile();
+
+    remote.close();
+    EXPECT_EQ (stopApp (SIGTERM), 0);
+    EXPECT_TRUE (settingsFile.existsAsFile()) << "quitting writes the settings again";
+    EXPECT_TRUE (appOutput().contains ("Shutting down 1Shutting down 2Shutting down 3"));
+}
+
+TEST_F (WholeProgram, RemoteLoadsAPresetAChordIsDividedAndAControllerChangeWaitsForTheKeys)
+{
+    const auto three = writePreset ("Three", 3);
+    const auto mono = writePreset ("Mono", 1);
+    writeGlobalSave ({ { 3, three }, { 7, mono } });
+    startApp();
+    ASSERT_EQ (connectRemote().size(), 3u);
+    startProbe ({ { 1 }, { 2 }, { 3 } });
+
+    // Slot 3 through the remote: selection, then the set-up.
+    ASSERT_TRUE (remote.send (RemoteTrees::buildPresetRequest (3)));
+    const auto selection = receiveType (RemoteIds::performSelectionTreeHost);
+    ASSERT_TRUE (selection.isValid());
+    EXPECT_EQ ((int) selection[RemoteIds::selectedIndex], 3);
+    const auto matrixTree = receiveType (RemoteIds::partiMatrixTree);
+    ASSERT_TRUE (matrixTree.isValid());
+    EXPECT_EQ ((int) matrixTree[RemoteIds::numVoices], 3);
+
+    // A chord: the highest note on voice 0 (port 1), the lowest on voice 2 (port 3),
+    // all after the analysis time.
+    const auto sentAt = juce::Time::getMillisecondCounterHiRes();
+    for (int note : { 60, 64, 67 })
+        ASSERT_TRUE (probe->send (0, noteOn (note)));
+    const int expected[] = { 67, 64, 60 };
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto heard = withoutSilencing (probe->waitForReceived (i, 1, 3000));
+        ASSERT_EQ (heard.size(), 1u) << "port " << (i + 1);
+        EXPECT_EQ (heard[0].bytes, noteOn (expected[i]));
+    }
+    EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - sentAt, 20.0) << "notes wait for the analysis time";
+
+    // Controller 31 asks for slot 7 while keys are held: it waits.
+    ASSERT_TRUE (probe->send (0, controller (31, 7)));
+    const auto waiting = receiveType (RemoteIds::performSelectionTreeHost);
+    ASSERT_TRUE (waiting.isValid());
+    EXPECT_EQ ((int) waiting[RemoteIds::selectedIndex], 3);
+    EXPECT_EQ ((int) waiting[RemoteIds::waitingIndex], 7);
+
+    // Releasing the keys loads it.
+    for (int note : { 60, 64, 67 })
+        ASSERT_TRUE (probe->send (0, noteOff (note)));
+    const auto loaded = receiveType (RemoteIds::performSelectionTreeHost);
+    ASSERT_TRUE (loaded.isValid());
+    EXPECT_EQ ((int) loaded[RemoteIds::selectedIndex], 7);
+    EXPECT_EQ ((int) loaded[RemoteIds::waitingIndex], -1);
+}
+
+TEST_F (WholeProgram, PowerOffSilencesEverythingAndPowerOnLetsNotesThrough)
+{
+    const auto mono = writePreset ("Mono", 1);
+    writeGlobalSave ({ { 0, mono } });
+    startApp();
+    ASSERT_EQ (connectRemote().size(), 3u);
+    startProbe ({ { 1 } });
+    ASSERT_TRUE (remote.send (RemoteTrees::buildPresetRequest (0)));
+    ASSERT_TRUE (receiveType (RemoteIds::partiMatrixTree).isValid());
+
+    ASSERT_TRUE (probe->send (0, noteOn (62)));
+    ASSERT_EQ (withoutSilencing (probe->waitForReceived (0, 1, 3000)).size(), 1u);
+
+    ASSERT_TRUE (remote.send (RemoteTrees::buildPowerRequest (false)));
+    const auto power = receiveType (RemoteIds::powerTree);
+    ASSERT_TRUE (power.isValid());
+    EXPECT_FALSE ((bool) power[RemoteIds::state]);
+    const auto silenced = probe->waitForReceived (0, 2, 3000);
+    EXPECT_TRUE (std::any_of (silenced.begin(), silenced.end(), [] (auto& e) { return e.bytes == std::vector<juce::uint8> { 0x80, 62, 127 }; }));
+    EXPECT_TRUE (std::any_of (silenced.begin(), silenced.end(), [] (auto& e) { return isAllNotesOff (e.bytes); }));
+
+    ASSERT_TRUE (probe->send (0, noteOn (65)));
+    EXPECT_TRUE (probe->waitForReceived (0, 1, 500).empty()) << "nothing leaves while power is off";
+
+    ASSERT_TRUE (remote.send (RemoteTrees::buildPowerRequest (true)));
+    ASSERT_TRUE (receiveType (RemoteIds::powerTree).isValid());
+    ASSERT_TRUE (probe->send (0, noteOff (65)));
+    ASSERT_TRUE (probe->send (0, noteOn (67)));
+    const auto flowing = withoutSilencing (probe->waitForReceived (0, 1, 3000));
+    ASSERT_EQ (flowing.size(), 1u);
+    EXPECT_EQ (flowing[0].bytes, noteOn (67));
+}
+
+TEST_F (WholeProgram, BypassSendsEverythingUnchangedToAll32Ports)
+{
+    writeGlobalSave ({});
+    startApp();
+    ASSERT_EQ (connectRemote().size(), 3u);
+    std::vector<int> all (32);
+    std::iota (all.begin(), all.end(), 1);
+    startProbe ({ all });
+
+    ASSERT_TRUE (remote.send (RemoteTrees::buildBypassRequest (true)));
+    const auto bypass = receiveType (RemoteIds::bypassTree);
+    ASSERT_TRUE (bypass.isValid());
+    EXPECT_TRUE ((bool) bypass[RemoteIds::state]);
+    probe->waitForReceived (0, 32, 2000); // the all-notes-off that switching sends
+
+    ASSERT_TRUE (probe->send (0, noteOn (60, 5, 99)));
+    const auto heard = withoutSilencing (probe->waitForReceived (0, 32, 3000));
+    ASSERT_EQ (heard.size(), 32u);
+    for (auto& e : heard)
+        EXPECT_EQ (e.bytes, noteOn (60, 5, 99));
+}
+
+TEST_F (WholeProgram, InterruptEndsLikeAConfirmedQuit)
+{
+    writeGlobalSave ({});
+    startApp();
+    ASSERT_EQ (connectRemote().size(), 3u);
+    const auto settingsFile = dataFolder().getChildFile ("GlobalSave.xml");
+    settingsFile.deleteFile();
+    remote.close();
+    EXPECT_EQ (stopApp (SIGINT), 0);
+    EXPECT_TRUE (settingsFile.existsAsFile());
+    EXPECT_TRUE (appOutput().contains ("Shutting down 3"));
+}
