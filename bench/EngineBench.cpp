@@ -186,28 +186,18 @@ static void BM_IdleEngineCpu (benchmark::State& state)
 {
     for (auto _ : state)
     {
-        SteadyEngineClock clock;
-        TickScheduler scheduler (clock, true);
-        DelayedMidiMessageTimer timer (scheduler);
-        SettingsModel settings;
-        MatrixModel matrix;
-        SwitchesModel switches;
-        ZevKeyboardProcessor keyboard;
-        InputDeviceListModel inputs;
-        FakeInputBackend inputBackend;
-        RecordingOutputs outputs (clock);
-        MidiProcessor processor ({ settings, matrix, switches, keyboard, inputs, inputBackend, outputs, timer });
-        matrix.setNumActiveVoices ((int) state.range (0));
+        LiveEngineRig engine;
+        engine.matrix.setNumActiveVoices ((int) state.range (0));
 
-        const auto wakeupsBefore = scheduler.getWakeCount();
+        const auto wakeupsBefore = engine.scheduler.getWakeCount();
         const auto cpuBefore = processCpuSeconds();
-        const auto wallBefore = clock.nowMs();
+        const auto wallBefore = engine.clock.nowMs();
         std::this_thread::sleep_for (std::chrono::seconds (30));
         const auto cpu = processCpuSeconds() - cpuBefore;
-        const auto wall = (clock.nowMs() - wallBefore) / 1000.0;
+        const auto wall = (engine.clock.nowMs() - wallBefore) / 1000.0;
 
         state.counters["cpu_percent_of_core"] = 100.0 * cpu / wall;
-        state.counters["scheduler_wakeups"] = (double) (scheduler.getWakeCount() - wakeupsBefore);
+        state.counters["scheduler_wakeups"] = (double) (engine.scheduler.getWakeCount() - wakeupsBefore);
     }
 }
 BENCHMARK (BM_IdleEngineCpu)->Arg (1)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();

@@ -134,15 +134,9 @@ void MidiProcessor::processIncomingMidiMessage (const juce::MidiMessage& message
         {
             const auto n = m.getNoteNumber();
             if (lowerActive && n < start)
-            {
-                matrix.getSplitRows (MatrixModel::lowerSplitVoice, s.rows);
-                sendToRows (humanizer, m, s.rows);
-            }
+                sendToSplit (humanizer, m, MatrixModel::lowerSplitVoice);
             else if (upperActive && n > end)
-            {
-                matrix.getSplitRows (MatrixModel::upperSplitVoice, s.rows);
-                sendToRows (humanizer, m, s.rows);
-            }
+                sendToSplit (humanizer, m, MatrixModel::upperSplitVoice);
             else
             {
                 mono.processNote (m);
@@ -153,15 +147,9 @@ void MidiProcessor::processIncomingMidiMessage (const juce::MidiMessage& message
             matrix.getTargetsForVoice (0, s.targets);
             sendToRows (humanizer, m, s.targets.rows);
             if (lowerActive)
-            {
-                matrix.getSplitRows (MatrixModel::lowerSplitVoice, s.rows);
-                sendToRows (humanizer, m, s.rows);
-            }
+                sendToSplit (humanizer, m, MatrixModel::lowerSplitVoice);
             if (upperActive)
-            {
-                matrix.getSplitRows (MatrixModel::upperSplitVoice, s.rows);
-                sendToRows (humanizer, m, s.rows);
-            }
+                sendToSplit (humanizer, m, MatrixModel::upperSplitVoice);
         }
     }
     else
@@ -172,15 +160,9 @@ void MidiProcessor::processIncomingMidiMessage (const juce::MidiMessage& message
         {
             const auto n = m.getNoteNumber();
             if (n <= start && lowerActive)
-            {
-                matrix.getSplitRows (MatrixModel::lowerSplitVoice, s.rows);
-                sendToRows (humanizer, m, s.rows);
-            }
+                sendToSplit (humanizer, m, MatrixModel::lowerSplitVoice);
             else if (n >= endPrime && upperActive)
-            {
-                matrix.getSplitRows (MatrixModel::upperSplitVoice, s.rows);
-                sendToRows (humanizer, m, s.rows);
-            }
+                sendToSplit (humanizer, m, MatrixModel::upperSplitVoice);
             else
             {
                 poly.processNote (m);
@@ -195,19 +177,20 @@ void MidiProcessor::processIncomingMidiMessage (const juce::MidiMessage& message
                 sendToRows (humanizer, m, s.targets.rows);
             }
             if (lowerActive)
-            {
-                matrix.getSplitRows (MatrixModel::lowerSplitVoice, s.rows);
-                sendToRows (humanizer, m, s.rows);
-            }
+                sendToSplit (humanizer, m, MatrixModel::lowerSplitVoice);
             if (upperActive)
-            {
-                matrix.getSplitRows (MatrixModel::upperSplitVoice, s.rows);
-                sendToRows (humanizer, m, s.rows);
-            }
+                sendToSplit (humanizer, m, MatrixModel::upperSplitVoice);
         }
     }
 
     endCheck();
+}
+
+void MidiProcessor::sendToSplit (Humanizer& humanizer, const juce::MidiMessage& m, int splitVoice)
+{
+    auto& rows = scratch().rows;
+    matrix.getSplitRows (splitVoice, rows);
+    sendToRows (humanizer, m, rows);
 }
 
 void MidiProcessor::sendToRows (Humanizer& humanizer, const juce::MidiMessage& m, const std::vector<int>& rows)

@@ -112,6 +112,8 @@ public:
 private:
     void timerCallback() override;
     void sendToRows (Humanizer& humanizer, const juce::MidiMessage& m, const std::vector<int>& rows);
+    /** Sends to the rows of a split column (-1 or 8) through the humanizer. */
+    void sendToSplit (Humanizer& humanizer, const juce::MidiMessage& m, int splitVoice);
     void endCheck();
     void deliverToPort (juce::MidiMessage& message, int portIndex);
 

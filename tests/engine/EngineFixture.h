@@ -169,6 +169,30 @@ struct EngineRig
     MidiProcessor processor;
 };
 
+/** A whole engine on the real clock, served by the scheduler's own thread. */
+struct LiveEngineRig
+{
+    LiveEngineRig()
+        : scheduler (clock, true),
+          timer (scheduler),
+          outputs (clock),
+          processor ({ settings, matrix, switches, keyboard, inputs, inputBackend, outputs, timer })
+    {
+    }
+
+    SteadyEngineClock clock;
+    TickScheduler scheduler;
+    DelayedMidiMessageTimer timer;
+    SettingsModel settings;
+    MatrixModel matrix;
+    SwitchesModel switches;
+    ZevKeyboardProcessor keyboard;
+    InputDeviceListModel inputs;
+    FakeInputBackend inputBackend;
+    RecordingOutputs outputs;
+    MidiProcessor processor;
+};
+
 inline std::vector<juce::uint8> bytesOf (const juce::MidiMessage& m)
 {
     return { m.getRawData(), m.getRawData() + m.getRawDataSize() };

@@ -26,34 +26,11 @@ private:
     const int shift;
 };
 
-/** The engine on the real clock and scheduler thread. */
-struct LiveEngine
-{
-    LiveEngine()
-        : scheduler (clock, true),
-          timer (scheduler),
-          outputs (clock),
-          processor ({ settings, matrix, switches, keyboard, inputs, inputBackend, outputs, timer })
-    {
-    }
-
-    SteadyEngineClock clock;
-    TickScheduler scheduler;
-    DelayedMidiMessageTimer timer;
-    SettingsModel settings;
-    MatrixModel matrix;
-    SwitchesModel switches;
-    ZevKeyboardProcessor keyboard;
-    InputDeviceListModel inputs;
-    FakeInputBackend inputBackend;
-    RecordingOutputs outputs;
-    MidiProcessor processor;
-};
 } // namespace
 
 TEST (EngineStress, NotesFromTwoThreadsWhileTheMessageThreadChangesEverything)
 {
-    LiveEngine engine;
+    LiveEngineRig engine;
     engine.settings.set (SettingsModel::Value::noteTiming, 0.2);
     engine.settings.set (SettingsModel::Value::ccTiming, 0.2);
     engine.settings.set (SettingsModel::Value::waitTime, 10);
