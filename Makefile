@@ -40,6 +40,8 @@ bench: deps
 
 # libFuzzer runs (clang): FUZZ_SECONDS each, corpus kept in build-fuzz/corpus-<name>.
 FUZZ_SECONDS ?= 600
+# A smaller quarantine for freed memory keeps the sanitizer itself within the fuzzers' 512 MB limit.
+FUZZ_ASAN_OPTIONS ?= quarantine_size_mb=64
 fuzz-build:
 	@./scripts/install-deps.sh fuzz
 	@$(LOCK) cmake -S . -B build-fuzz -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPARTIVOX_FUZZ=ON \
@@ -49,12 +51,12 @@ fuzz-build:
 fuzz-presets:
 	@$(MAKE) --no-print-directory fuzz-build FUZZ_TARGET=PresetFuzzer
 	@mkdir -p build-fuzz/corpus-presets && cp -n resources/presets/*.xml build-fuzz/corpus-presets/ 2>/dev/null || true
-	@cd build-fuzz && xvfb-run -a ./fuzz/PresetFuzzer -rss_limit_mb=512 -timeout=1 -max_total_time=$(FUZZ_SECONDS) -max_len=65536 corpus-presets
+	@cd build-fuzz && ASAN_OPTIONS=$(FUZZ_ASAN_OPTIONS) xvfb-run -a ./fuzz/PresetFuzzer -rss_limit_mb=512 -timeout=1 -max_total_time=$(FUZZ_SECONDS) -max_len=65536 corpus-presets
 
 fuzz-globalsave:
 	@$(MAKE) --no-print-directory fuzz-build FUZZ_TARGET=GlobalSaveFuzzer
 	@mkdir -p build-fuzz/corpus-globalsave
-	@cd build-fuzz && xvfb-run -a ./fuzz/GlobalSaveFuzzer -rss_limit_mb=512 -timeout=1 -max_total_time=$(FUZZ_SECONDS) -max_len=65536 corpus-globalsave
+	@cd build-fuzz && ASAN_OPTIONS=$(FUZZ_ASAN_OPTIONS) xvfb-run -a ./fuzz/GlobalSaveFuzzer -rss_limit_mb=512 -timeout=1 -max_total_time=$(FUZZ_SECONDS) -max_len=65536 corpus-globalsave
 
 # The remote's frame decoder and value-tree check, built on its own with only the modules
 # they need (fuzz/remote).
