@@ -125,19 +125,40 @@ public:
     std::vector<int> requested, loaded;
 };
 
-/** A whole engine on a manual clock: advance() moves time one millisecond at a time and
-    runs what is due, exactly as the scheduler thread would. */
-struct EngineRig
+/** A whole engine with recording outputs, on the given clock; with `threaded` the
+    scheduler's own thread serves it, otherwise the test does. */
+template <typename Clock, bool threaded>
+struct EngineParts
 {
-    EngineRig()
-        : scheduler (clock, false),
+    EngineParts()
+        : scheduler (clock, threaded),
           timer (scheduler),
           outputs (clock),
           processor ({ settings, matrix, switches, keyboard, inputs, inputBackend, outputs, timer })
     {
-        processor.setQuickLoadTarget (&quickLoad);
     }
 
+    Clock clock;
+    TickScheduler scheduler;
+    DelayedMidiMessageTimer timer;
+    SettingsModel settings;
+    MatrixModel matrix;
+    SwitchesModel switches;
+    ZevKeyboardProcessor keyboard;
+    InputDeviceListModel inputs;
+    FakeInputBackend inputBackend;
+    RecordingOutputs outputs;
+    MidiProcessor processor;
+};
+
+/** The engine on the real clock, served by the scheduler's own thread. */
+using LiveEngineRig = EngineParts<SteadyEngineClock, true>;
+
+/** The engine on a manual clock: advance() moves time one millisecond at a time and runs
+    what is due, exactly as the scheduler thread would. */
+struct EngineRig : EngineParts<ManualEngineClock, false>
+{
+    EngineRig() { processor.setQuickLoadTarget (&quickLoad); }
     ~EngineRig() { processor.setQuickLoadTarget (nullptr); }
 
     /** Advances the clock by `ms` milliseconds, one tick at a time. */
@@ -155,42 +176,7 @@ struct EngineRig
     /** Puts row `row` on voice column `voice` (or a split column). */
     void route (int row, int voice) { matrix.setCell (row, voice, true, false); }
 
-    ManualEngineClock clock;
-    TickScheduler scheduler;
-    DelayedMidiMessageTimer timer;
-    SettingsModel settings;
-    MatrixModel matrix;
-    SwitchesModel switches;
-    ZevKeyboardProcessor keyboard;
-    InputDeviceListModel inputs;
-    FakeInputBackend inputBackend;
-    RecordingOutputs outputs;
     FakeQuickLoad quickLoad { 3 };
-    MidiProcessor processor;
-};
-
-/** A whole engine on the real clock, served by the scheduler's own thread. */
-struct LiveEngineRig
-{
-    LiveEngineRig()
-        : scheduler (clock, true),
-          timer (scheduler),
-          outputs (clock),
-          processor ({ settings, matrix, switches, keyboard, inputs, inputBackend, outputs, timer })
-    {
-    }
-
-    SteadyEngineClock clock;
-    TickScheduler scheduler;
-    DelayedMidiMessageTimer timer;
-    SettingsModel settings;
-    MatrixModel matrix;
-    SwitchesModel switches;
-    ZevKeyboardProcessor keyboard;
-    InputDeviceListModel inputs;
-    FakeInputBackend inputBackend;
-    RecordingOutputs outputs;
-    MidiProcessor processor;
 };
 
 inline std::vector<juce::uint8> bytesOf (const juce::MidiMessage& m)
