@@ -4,11 +4,17 @@
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    static juce::ScopedJuceInitialiser_GUI init;
-    static SettingsModel settings;
-    static InputDeviceListModel inputs;
-    static std::vector<juce::File> slots (100);
-    static GlobalSave store (settings, inputs, [] {
+    // Built once and never torn down: the fuzzer ends the process with exit(), and
+    // static destructors would run after the framework's own shutdown lists are gone.
+    static const bool initialised = [] {
+        juce::initialiseJuce_GUI();
+        return true;
+    }();
+    (void) initialised;
+    static auto& settings = *new SettingsModel();
+    static auto& inputs = *new InputDeviceListModel();
+    static auto& slots = *new std::vector<juce::File> (100);
+    static auto& store = *new GlobalSave (settings, inputs, [] {
         GlobalSave::Hooks h;
         h.getNumSlots = [] { return (int) slots.size(); };
         h.getSlotFile = [] (int i) { return slots[(size_t) i]; };

@@ -8,12 +8,19 @@
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    static juce::ScopedJuceInitialiser_GUI init;
-    static ManualEngineClock clock;
-    static TickScheduler scheduler (clock, false);
-    static DelayedMidiMessageTimer timer (scheduler);
-    static PluginContext plugins { timer };
-    static MatrixModel matrix;
+    // Built once and never torn down: the fuzzer ends the process with exit(), and
+    // static destructors would run after the framework's own shutdown lists are gone.
+    struct Rig
+    {
+        Rig() { juce::initialiseJuce_GUI(); }
+        ManualEngineClock clock;
+        TickScheduler scheduler { clock, false };
+        DelayedMidiMessageTimer timer { scheduler };
+        PluginContext plugins { timer };
+        MatrixModel matrix;
+    };
+    static auto* rig = new Rig();
+    auto& [clock, scheduler, timer, plugins, matrix] = *rig;
 
     if (auto xml = SafeXml::parse (data, size))
     {

@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -32,8 +32,12 @@ public:
     ~JackTestServer() { stop(); }
 
     /** Starts the server and waits (bounded) until it accepts a client. Returns an empty
-        string on success, otherwise what went wrong. */
-    juce::String start (int periodFrames = 64, int sampleRate = 48000)
+        string on success, otherwise what went wrong.
+
+        Synchronous mode (-S) makes the server wait for every client in each cycle, so a
+        client that is late on a busy machine delays the cycle instead of losing or
+        repeating MIDI events on the way; tests that count events need that. */
+    juce::String start (int periodFrames = 64, int sampleRate = 48000, bool synchronous = true)
     {
         static std::atomic<int> counter { 0 };
         name = "pvtest-" + juce::String ((int) getpid()) + "-" + juce::String (++counter) + "-"
@@ -42,6 +46,7 @@ public:
         setenv ("JACK_DEFAULT_SERVER", name.toRawUTF8(), 1);
         period = periodFrames;
         rate = sampleRate;
+        sync = synchronous;
         return launch();
     }
 
@@ -79,12 +84,29 @@ public:
 private:
     static void ignoreJackMessage (const char*) {}
 
+    static std::string findInPath (const char* program)
+    {
+        const auto* path = getenv ("PATH");
+        for (const auto& dir : juce::StringArray::fromTokens (path != nullptr ? path : "", ":", ""))
+        {
+            const auto candidate = (dir + "/" + program).toStdString();
+            if (! dir.isEmpty() && access (candidate.c_str(), X_OK) == 0)
+                return candidate;
+        }
+        return {};
+    }
+
     juce::String launch()
     {
         log = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (name + ".log");
 
-        const juce::StringArray args { "jackd", "--no-realtime", "-S", "-n", name, "-d", "dummy",
-                                       "-p", juce::String (period), "-r", juce::String (rate) };
+        juce::StringArray args { "jackd", "--no-realtime", "-n", name, "-d", "dummy", "-p", juce::String (period), "-r", juce::String (rate) };
+        if (sync)
+            args.insert (2, "-S");
+        const auto program = findInPath ("jackd");
+        if (program.empty())
+            return "jackd is not installed: install the Debian package jackd2";
+
         std::vector<std::string> storage;
         for (const auto& a : args)
             storage.push_back (a.toStdString());
@@ -92,19 +114,27 @@ private:
         for (auto& a : storage)
             argv.push_back (a.data());
         argv.push_back (nullptr);
+        const auto logPath = log.getFullPathName().toStdString();
 
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init (&actions);
-        posix_spawn_file_actions_addopen (&actions, 1, log.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_adddup2 (&actions, 1, 2);
-        const auto result = posix_spawnp (&pid, "jackd", &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy (&actions);
-
-        if (result != 0)
+        pid = fork();
+        if (pid == 0)
+        {
+            // Only async-signal-safe calls between fork and exec. The server ends with the
+            // process that started it, even when that one is killed.
+            prctl (PR_SET_PDEATHSIG, SIGTERM);
+            const int fd = open (logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (fd >= 0)
+            {
+                dup2 (fd, 1);
+                dup2 (fd, 2);
+            }
+            execve (program.c_str(), argv.data(), environ);
+            _exit (127);
+        }
+        if (pid < 0)
         {
             pid = -1;
-            return result == ENOENT ? juce::String ("jackd is not installed: install the Debian package jackd2")
-                                    : "cannot start jackd: " + juce::String (strerror (result));
+            return "cannot start jackd: " + juce::String (strerror (errno));
         }
 
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
@@ -186,6 +216,7 @@ private:
     juce::String name;
     juce::File log;
     int period = 64, rate = 48000;
+    bool sync = true;
     pid_t pid = -1;
     bool crashed = false;
 };

@@ -23,6 +23,11 @@ struct SequenceCase
     int refusedPort; // port number whose connection fails, 0 for none
 };
 
+void PrintTo (const SequenceCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
+
 class PortSequence : public ::testing::TestWithParam<SequenceCase>
 {
 };
