@@ -3,6 +3,7 @@
 #include "ports/IncomingMidiBytes.h"
 #include "ports/MidiPorts.h"
 
+#include <alsa/asoundlib.h>
 #include <atomic>
 
 namespace
@@ -48,7 +49,18 @@ private:
 };
 } // namespace
 
-JackMidiInputBackend::JackMidiInputBackend (JackPortKit* jackKit) : jack (jackKit) {}
+namespace
+{
+/** The device list is read once a second; on a machine without an ALSA sequencer the
+    library would print the same open failure to stderr every time. The failure itself is
+    handled (no framework inputs are listed), so its text is not needed. */
+extern "C" void ignoreAlsaError (const char*, int, const char*, int, const char*, ...) {}
+} // namespace
+
+JackMidiInputBackend::JackMidiInputBackend (JackPortKit* jackKit) : jack (jackKit)
+{
+    snd_lib_error_set_handler (ignoreAlsaError);
+}
 
 juce::StringArray JackMidiInputBackend::getDeviceNames()
 {
