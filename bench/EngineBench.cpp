@@ -163,6 +163,7 @@ static void BM_RealTimeLateness (benchmark::State& state)
         while (chainSteps.load() < 1000)
             chainStep.wait (2000);
         const auto chainMs = clock.nowMs() - chainStart;
+        const auto heldWakeLatency = scheduler.isHoldingWakeLatency();
 
         running = false;
         input.join();
@@ -177,6 +178,7 @@ static void BM_RealTimeLateness (benchmark::State& state)
         state.counters["chain_10s_wall_ms"] = chainMs;
         state.counters["chain_steps"] = chainSteps.load();
         state.counters["scheduler_wakeups"] = (double) scheduler.getWakeCount();
+        state.counters["wake_latency_request_held"] = heldWakeLatency ? 1.0 : 0.0;
     }
 }
 BENCHMARK (BM_RealTimeLateness)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();

@@ -88,6 +88,8 @@ void TickScheduler::threadLoop()
     param.sched_priority = juce::jlimit (sched_get_priority_min (SCHED_FIFO), sched_get_priority_max (SCHED_FIFO), 70);
     pthread_setschedparam (pthread_self(), SCHED_FIFO, &param);
     auto* steady = dynamic_cast<SteadyEngineClock*> (&clock);
+    WakeLatencyRequest wakeLatency;
+    int64_t lastBusyTick = 0;
 
     for (;;)
     {
@@ -101,13 +103,35 @@ void TickScheduler::threadLoop()
         const auto next = runClients (clock.nowTick());
         wakeCount.fetch_add (1, std::memory_order_relaxed);
 
+        // Hold the wake-up latency request while anything is due, and a while longer.
+        auto wakeAt = next;
+        if (next != TickClient::noTick)
+        {
+            lastBusyTick = clock.nowTick();
+            if (! wakeLatency.isHeld())
+                holdingWakeLatency = wakeLatency.hold();
+        }
+        else if (wakeLatency.isHeld())
+        {
+            const auto releaseTick = lastBusyTick + wakeLatencyLingerMs.load();
+            if (clock.nowTick() >= releaseTick)
+            {
+                wakeLatency.release();
+                holdingWakeLatency = false;
+            }
+            else
+            {
+                wakeAt = releaseTick;
+            }
+        }
+
         std::unique_lock<std::mutex> lock (wakeLock);
         auto ready = [this] { return wakeRequested || stopRequested; };
-        if (next == TickClient::noTick)
+        if (wakeAt == TickClient::noTick)
             wakeCondition.wait (lock, ready);
         else if (steady != nullptr)
-            wakeCondition.wait_until (lock, steady->timePointOf (next), ready);
+            wakeCondition.wait_until (lock, steady->timePointOf (wakeAt), ready);
         else
-            wakeCondition.wait_for (lock, std::chrono::duration<double, std::milli> ((double) next - clock.nowMs()), ready);
+            wakeCondition.wait_for (lock, std::chrono::duration<double, std::milli> ((double) wakeAt - clock.nowMs()), ready);
     }
 }

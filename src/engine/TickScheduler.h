@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/EngineClock.h"
+#include "engine/WakeLatencyRequest.h"
 
 #include <condition_variable>
 #include <cstdint>
@@ -57,6 +58,14 @@ public:
     /** How many times the thread woke up; for the idle-cost measurements. */
     uint64_t getWakeCount() const noexcept { return wakeCount.load(); }
 
+    /** The thread asks for short processor wake-ups (see WakeLatencyRequest) while work is
+        due and for this long after the last of it, so that a player's next note finds the
+        machine awake; then it withdraws the request. Call before work is queued. */
+    void setWakeLatencyLingerMs (int64_t ms) noexcept { wakeLatencyLingerMs = ms; }
+
+    /** Whether the thread currently holds its wake-up latency request. Any thread. */
+    bool isHoldingWakeLatency() const noexcept { return holdingWakeLatency.load(); }
+
 private:
     void threadLoop();
     int64_t runClients (int64_t nowTick);
@@ -70,5 +79,7 @@ private:
     bool wakeRequested = false;
     bool stopRequested = false;
     std::atomic<uint64_t> wakeCount { 0 };
+    std::atomic<int64_t> wakeLatencyLingerMs { 5000 };
+    std::atomic<bool> holdingWakeLatency { false };
     std::thread thread;
 };

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <thread>
+#include <unistd.h>
+
 namespace
 {
 struct QueueRig
@@ -184,4 +188,55 @@ TEST (DelayedMidiMessageTimer, RealSchedulerDeliversOnTime)
     const std::lock_guard<std::mutex> guard (lock);
     for (auto l : lateness)
         EXPECT_GE (l, 0.0); // never early; how late is measured by the benchmark
+}
+
+// While messages wait, the scheduler thread asks the kernel for short processor wake-ups
+// (where the program may), and withdraws the request once nothing has been due for a while.
+TEST (DelayedMidiMessageTimer, RealSchedulerHoldsWakeLatencyRequestOnlyWhileBusy)
+{
+    SteadyEngineClock clock;
+    TickScheduler scheduler (clock, true);
+    scheduler.setWakeLatencyLingerMs (50);
+    DelayedMidiMessageTimer timer (scheduler);
+    DelayUser owner;
+    juce::WaitableEvent delivered, release;
+    std::atomic<bool> heldWhileDue { false };
+    std::atomic<int32_t> kernelTarget { -1 };
+
+    timer.addUser (owner, [&] (juce::MidiMessage&, int) {
+        // Wait here (on the scheduler thread, still busy) until the test has looked.
+        delivered.signal();
+        release.wait (5000);
+    });
+
+    EXPECT_FALSE (scheduler.isHoldingWakeLatency());
+    timer.addMessage (note (60), 0, 30, owner);
+
+    // The thread has slept towards the deadline: the request is in place by now.
+    const auto mayRequest = ::access ("/dev/cpu_dma_latency", W_OK) == 0;
+    ASSERT_TRUE (delivered.wait (5000));
+    heldWhileDue = scheduler.isHoldingWakeLatency();
+    if (mayRequest)
+    {
+        const int fd = ::open ("/dev/cpu_dma_latency", O_RDONLY | O_CLOEXEC);
+        int32_t value = -1;
+        if (fd >= 0 && ::read (fd, &value, sizeof (value)) == (ssize_t) sizeof (value))
+            kernelTarget = value;
+        if (fd >= 0)
+            ::close (fd);
+    }
+    release.signal();
+
+    EXPECT_EQ (heldWhileDue.load(), mayRequest);
+    if (mayRequest)
+    {
+        EXPECT_EQ (kernelTarget.load(), 0) << "the kernel's wake-up latency target while a message is due";
+    }
+
+    // Withdrawn about 50 ms after the queue ran empty.
+    const auto start = clock.nowMs();
+    while (scheduler.isHoldingWakeLatency() && clock.nowMs() - start < 3000)
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    EXPECT_FALSE (scheduler.isHoldingWakeLatency());
+    timer.removeUser (owner);
 }
