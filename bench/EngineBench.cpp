@@ -64,31 +64,55 @@ static void BM_LockedPushIntoPreallocatedQueue (benchmark::State& state)
 }
 BENCHMARK (BM_LockedPushIntoPreallocatedQueue);
 
-// One note reaching N rows through the mono follower: humanizer, plugin chain, queue and
-// the sent-notes list for every row. Reported per row, to compare with the bare push.
+namespace
+{
+/** Ports that only fold what they are given into a checksum, about what handing bytes to a
+    port's ring costs; the recording sink of the tests would dominate the figure. */
+class ChecksumOutputs : public OutputPortSink
+{
+public:
+    explicit ChecksumOutputs (EngineClock&) {}
+    int getNumConnectedPorts() const override { return 32; }
+    void sendToPort (int portIndex, const juce::uint8* data, int numBytes) override
+    {
+        sum += (juce::uint64) portIndex;
+        for (int i = 0; i < numBytes; ++i)
+            sum = sum * 31 + data[i];
+        ++count;
+    }
+    juce::uint64 sum = 0, count = 0;
+};
+} // namespace
+
+// One note reaching N rows through the mono follower, the whole way to the ports: the
+// humanizer, the queue passes that carry the copies for the later rows, each row's plugin
+// chain, the sent-notes list and the port queue, for the note-on and its note-off.
+// Reported per row and message, to compare with the bare push.
 static void BM_RoutedRow (benchmark::State& state)
 {
     const auto rows = (int) state.range (0);
-    EngineRig rig;
+    EngineParts<ManualEngineClock, false, ChecksumOutputs> rig;
     for (int r = 0; r < rows; ++r)
-        rig.route (r, 0);
+        rig.matrix.setCell (r, 0, true, false);
     const auto noteOn = juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100);
     const auto noteOff = juce::MidiMessage::noteOff (1, 60);
-    int sinceDrain = 0;
+    // The later rows' note-offs leave the humanizer 5 ms after their note-ons; every
+    // note-off then waits the analysis time + 1 ms before its port.
+    const auto waitTime = (int) rig.settings.getWaitTime();
 
     for (auto _ : state)
     {
-        rig.send (noteOn);
-        rig.send (noteOff);
-        if (++sinceDrain == 64)
-        {
-            state.PauseTiming();
-            rig.advance (300);
-            rig.outputs.take();
-            sinceDrain = 0;
-            state.ResumeTiming();
-        }
+        rig.processor.processIncomingMidiMessage (noteOn);
+        rig.processor.processIncomingMidiMessage (noteOff);
+        rig.clock.advance (6);
+        rig.scheduler.runDue();
+        rig.clock.advance (waitTime + 2);
+        rig.scheduler.runDue();
     }
+
+    if (rig.outputs.count != (juce::uint64) state.iterations() * 2 * (juce::uint64) rows)
+        state.SkipWithError ("not every message reached its port");
+    benchmark::DoNotOptimize (rig.outputs.sum);
     // Two messages per iteration, each to every row.
     state.SetItemsProcessed (state.iterations() * 2 * rows);
     state.counters["ns_per_row"] = benchmark::Counter ((double) state.iterations() * 2 * rows,

@@ -53,15 +53,22 @@ void DelayedMidiMessageTimer::addUser (DelayUser& user, Callback callback)
     };
     while (idTaken (user.delayUserId))
         user.delayUserId = juce::Random::getSystemRandom().nextInt64();
-    users.push_back ({ user.delayUserId, std::make_shared<const Callback> (std::move (callback)) });
+    users.push_back ({ user.delayUserId, std::make_unique<const Callback> (std::move (callback)) });
+    ++usersVersion;
 }
 
 void DelayedMidiMessageTimer::removeUser (DelayUser& user)
 {
     const std::lock_guard<std::recursive_mutex> guard (lock);
     auto it = std::find_if (users.begin(), users.end(), [&] (const User& u) { return u.id == user.delayUserId; });
-    if (it != users.end())
-        users.erase (it);
+    if (it == users.end())
+        return;
+    // Inside a pass (only the tick thread can be there while this thread holds the lock)
+    // the callback may be the one running.
+    if (passTick >= 0)
+        retiredCallbacks.push_back (std::move (it->callback));
+    users.erase (it);
+    ++usersVersion;
 }
 
 void DelayedMidiMessageTimer::addMessage (const juce::MidiMessage& message, int argument, int delayMs, DelayUser& owner)
@@ -69,39 +76,56 @@ void DelayedMidiMessageTimer::addMessage (const juce::MidiMessage& message, int 
     bool wakeScheduler = false;
     {
         const std::lock_guard<std::recursive_mutex> guard (lock);
-        int64_t due = -1;
-
-        if (delayMs == -1)
-        {
-            for (size_t i = 0; i < queue.size(); ++i)
-            {
-                if (i >= holeBegin && i < holeEnd)
-                    continue;
-                if (queue[i].message.isNoteOn())
-                {
-                    due = queue[i].dueTick;
-                    break;
-                }
-            }
-        }
-
-        if (due < 0)
-        {
-            const auto ticks = (int64_t) std::max (delayMs, 1);
-            // Inside a pass the current tick still counts as one of the delay's ticks.
-            due = passTick >= 0 ? passTick + ticks - 1 : scheduler.getClock().nowTick() + ticks;
-        }
-
-        queue.push_back ({ message, owner.delayUserId, argument, due });
-        if (due < earliestDue)
-        {
-            earliestDue = due;
-            wakeScheduler = passTick < 0;
-        }
+        wakeScheduler = enqueueLocked (message, argument, delayMs, owner.delayUserId);
     }
 
     if (wakeScheduler)
         scheduler.wake();
+}
+
+void DelayedMidiMessageTimer::addMessages (const std::vector<Pending>& messages, DelayUser& owner)
+{
+    bool wakeScheduler = false;
+    {
+        const std::lock_guard<std::recursive_mutex> guard (lock);
+        for (const auto& p : messages)
+            wakeScheduler = enqueueLocked (p.message, p.argument, p.delayMs, owner.delayUserId) || wakeScheduler;
+    }
+
+    if (wakeScheduler)
+        scheduler.wake();
+}
+
+bool DelayedMidiMessageTimer::enqueueLocked (const juce::MidiMessage& message, int argument, int delayMs, juce::int64 ownerId)
+{
+    int64_t due = -1;
+
+    if (delayMs == -1)
+    {
+        for (size_t i = 0; i < queue.size(); ++i)
+        {
+            if (i >= holeBegin && i < holeEnd)
+                continue;
+            if (queue[i].message.isNoteOn())
+            {
+                due = queue[i].dueTick;
+                break;
+            }
+        }
+    }
+
+    if (due < 0)
+    {
+        const auto ticks = (int64_t) std::max (delayMs, 1);
+        // Inside a pass the current tick still counts as one of the delay's ticks.
+        due = passTick >= 0 ? passTick + ticks - 1 : scheduler.getClock().nowTick() + ticks;
+    }
+
+    queue.push_back ({ message, ownerId, argument, due });
+    if (due >= earliestDue)
+        return false;
+    earliestDue = due;
+    return passTick < 0;
 }
 
 int DelayedMidiMessageTimer::getNumQueued()
@@ -125,6 +149,9 @@ void DelayedMidiMessageTimer::runDueTicks (int64_t nowTick)
     // `kept` and the read position form a hole that look-ups skip. The length is read
     // again on every step because callbacks may append to the queue.
     size_t kept = 0;
+    juce::int64 cachedOwner = 0;
+    uint64_t cachedVersion = usersVersion - 1; // nothing cached yet
+    const Callback* cachedCallback = nullptr;
     for (size_t read = 0; read < queue.size(); ++read)
     {
         if (queue[read].dueTick > nowTick)
@@ -141,20 +168,28 @@ void DelayedMidiMessageTimer::runDueTicks (int64_t nowTick)
         holeBegin = kept;
         holeEnd = read + 1;
 
-        auto user = std::find_if (users.begin(), users.end(), [&] (const User& u) { return u.id == entry.owner; });
-        if (user == users.end())
+        // Runs of messages mostly share an owner: look it up again only when it changes.
+        if (entry.owner != cachedOwner || usersVersion != cachedVersion)
+        {
+            auto user = std::find_if (users.begin(), users.end(), [&] (const User& u) { return u.id == entry.owner; });
+            cachedOwner = entry.owner;
+            cachedVersion = usersVersion;
+            cachedCallback = user != users.end() ? user->callback.get() : nullptr;
+        }
+
+        if (cachedCallback == nullptr)
         {
             std::fputs ("Callback not found error... \n", stdout);
             std::fflush (stdout);
             continue;
         }
 
-        // Holding a reference keeps the callback alive if it removes its own user.
-        auto callback = user->callback;
-        (*callback) (entry.message, entry.argument);
+        // A callback that removes its own owner stays alive in retiredCallbacks.
+        (*cachedCallback) (entry.message, entry.argument);
     }
     queue.erase (queue.begin() + (std::ptrdiff_t) kept, queue.end());
     holeBegin = holeEnd = 0;
+    retiredCallbacks.clear();
 
     passTick = -1;
     earliestDue = TickClient::noTick;

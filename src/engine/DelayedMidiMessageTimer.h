@@ -44,6 +44,18 @@ public:
         or on the next tick when none is queued. Any thread, also from a callback. */
     void addMessage (const juce::MidiMessage& message, int argument, int delayMs, DelayUser& owner);
 
+    /** One message of a batch. */
+    struct Pending
+    {
+        juce::MidiMessage message;
+        int argument;
+        int delayMs;
+    };
+
+    /** Queues several messages of one owner in their order, as addMessage would one by
+        one, under one lock. Any thread, also from a callback. */
+    void addMessages (const std::vector<Pending>& messages, DelayUser& owner);
+
     /** Number of queued messages. */
     int getNumQueued();
 
@@ -63,8 +75,11 @@ private:
     struct User
     {
         juce::int64 id;
-        std::shared_ptr<const Callback> callback;
+        std::unique_ptr<const Callback> callback; // at a fixed address while registered
     };
+
+    /** Appends one message; returns whether the scheduler must be told. Lock held. */
+    bool enqueueLocked (const juce::MidiMessage& message, int argument, int delayMs, juce::int64 ownerId);
 
     std::unique_ptr<TickScheduler> ownedScheduler;
     std::unique_ptr<EngineClock> ownedClock;
@@ -73,6 +88,9 @@ private:
     std::recursive_mutex lock;
     std::vector<Entry> queue;
     std::vector<User> users;
+    // Callbacks of owners removed during a pass (perhaps by themselves) live until it ends.
+    std::vector<std::unique_ptr<const Callback>> retiredCallbacks;
+    uint64_t usersVersion = 0; // changes whenever `users` does
     int64_t earliestDue = TickClient::noTick;
     int64_t passTick = -1; // the tick being emptied, -1 outside a pass
     size_t holeBegin = 0, holeEnd = 0; // moved-from entries during a pass

@@ -12,6 +12,7 @@ inline juce::uint32 asUnsigned (int v) noexcept { return (juce::uint32) v; }
 Humanizer::Humanizer (SettingsModel& s, DelayedMidiMessageTimer& t, juce::int64 seed) : settings (s), timer (t), random (seed)
 {
     noteDelays.reserve (maxNoteDelays);
+    pending.reserve (64);
     timer.addUser (*this, [this] (juce::MidiMessage& m, int row) {
         if (output != nullptr)
             output (m, row);
@@ -116,19 +117,19 @@ void Humanizer::sendToRows (const juce::MidiMessage& m, const std::vector<juce::
         if ((c & 1) != 0)
             dv = -dv;
 
-        juce::MidiMessage copy = m;
-
-        if (isNote)
-        {
-            copy = withVariedVelocity (m, dv);
-        }
-        else if (isController)
-        {
-            const auto k = (int) (((double) i * 0.0625 * 40.0 + 0.5) * amount);
-            const auto value = juce::jlimit (0, 127, m.getControllerValue() + ((i % 2) == 1 ? k : -k));
-            copy = juce::MidiMessage::controllerEvent (m.getChannel(), m.getControllerNumber(), value);
-            delay = (int) ((double) (250 - (int) ((111 * i) % 250)) * timing);
-        }
+        auto variedCopy = [&] {
+            if (isNote)
+                return withVariedVelocity (m, dv);
+            if (isController)
+            {
+                const auto k = (int) (((double) i * 0.0625 * 40.0 + 0.5) * amount);
+                const auto value = juce::jlimit (0, 127, m.getControllerValue() + ((i % 2) == 1 ? k : -k));
+                delay = (int) ((double) (250 - (int) ((111 * i) % 250)) * timing);
+                return juce::MidiMessage::controllerEvent (m.getChannel(), m.getControllerNumber(), value);
+            }
+            return m;
+        };
+        pending.push_back ({ variedCopy(), row, 0 });
 
         if (m.isNoteOn())
         {
@@ -150,20 +151,27 @@ void Humanizer::sendToRows (const juce::MidiMessage& m, const std::vector<juce::
             }
         }
 
-        timer.addMessage (copy, row, delay, *this);
+        pending.back().delayMs = delay;
 
         for (const auto& e : extras)
         {
             const auto dvExtra = drawVelocityOffset (amount);
             if (e.isNoteOn())
             {
-                timer.addMessage (withVariedVelocity (e, dvExtra), row, delay, *this);
+                pending.push_back ({ withVariedVelocity (e, dvExtra), row, delay });
                 recordNoteOn (e.getNoteNumber(), delay, row);
             }
             else
             {
-                timer.addMessage (e, row, delay, *this);
+                pending.push_back ({ e, row, delay });
             }
         }
+    }
+
+    // One lock of the queue for the whole fan-out.
+    if (! pending.empty())
+    {
+        timer.addMessages (pending, *this);
+        pending.clear();
     }
 }

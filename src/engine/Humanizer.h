@@ -53,4 +53,5 @@ private:
     std::mutex lock;
     juce::Random random;
     std::vector<NoteDelay> noteDelays;
+    std::vector<DelayedMidiMessageTimer::Pending> pending; // one call's copies, queued together
 };

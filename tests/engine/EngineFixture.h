@@ -125,9 +125,9 @@ public:
     std::vector<int> requested, loaded;
 };
 
-/** A whole engine with recording outputs, on the given clock; with `threaded` the
-    scheduler's own thread serves it, otherwise the test does. */
-template <typename Clock, bool threaded>
+/** A whole engine with recording outputs (or another sink made from the clock), on the
+    given clock; with `threaded` the scheduler's own thread serves it, otherwise the test does. */
+template <typename Clock, bool threaded, typename Outputs = RecordingOutputs>
 struct EngineParts
 {
     EngineParts()
@@ -147,7 +147,7 @@ struct EngineParts
     ZevKeyboardProcessor keyboard;
     InputDeviceListModel inputs;
     FakeInputBackend inputBackend;
-    RecordingOutputs outputs;
+    Outputs outputs;
     MidiProcessor processor;
 };
 
