@@ -76,7 +76,8 @@ void DelayedMidiMessageTimer::addMessage (const juce::MidiMessage& message, int 
     bool wakeScheduler = false;
     {
         const std::lock_guard<std::recursive_mutex> guard (lock);
-        wakeScheduler = enqueueLocked (message, argument, delayMs, owner.delayUserId);
+        int64_t nowTick = -1;
+        wakeScheduler = enqueueLocked (message, argument, delayMs, owner.delayUserId, nowTick);
     }
 
     if (wakeScheduler)
@@ -88,15 +89,16 @@ void DelayedMidiMessageTimer::addMessages (const std::vector<Pending>& messages,
     bool wakeScheduler = false;
     {
         const std::lock_guard<std::recursive_mutex> guard (lock);
+        int64_t nowTick = -1; // one reading of the clock for the whole batch
         for (const auto& p : messages)
-            wakeScheduler = enqueueLocked (p.message, p.argument, p.delayMs, owner.delayUserId) || wakeScheduler;
+            wakeScheduler = enqueueLocked (p.message, p.argument, p.delayMs, owner.delayUserId, nowTick) || wakeScheduler;
     }
 
     if (wakeScheduler)
         scheduler.wake();
 }
 
-bool DelayedMidiMessageTimer::enqueueLocked (const juce::MidiMessage& message, int argument, int delayMs, juce::int64 ownerId)
+bool DelayedMidiMessageTimer::enqueueLocked (const juce::MidiMessage& message, int argument, int delayMs, juce::int64 ownerId, int64_t& nowTick)
 {
     int64_t due = -1;
 
@@ -118,7 +120,16 @@ bool DelayedMidiMessageTimer::enqueueLocked (const juce::MidiMessage& message, i
     {
         const auto ticks = (int64_t) std::max (delayMs, 1);
         // Inside a pass the current tick still counts as one of the delay's ticks.
-        due = passTick >= 0 ? passTick + ticks - 1 : scheduler.getClock().nowTick() + ticks;
+        if (passTick >= 0)
+        {
+            due = passTick + ticks - 1;
+        }
+        else
+        {
+            if (nowTick < 0)
+                nowTick = scheduler.getClock().nowTick();
+            due = nowTick + ticks;
+        }
     }
 
     queue.push_back ({ message, ownerId, argument, due });
@@ -140,6 +151,25 @@ int64_t DelayedMidiMessageTimer::nextDueTick()
     return earliestDue;
 }
 
+const DelayedMidiMessageTimer::Callback* DelayedMidiMessageTimer::findCallback (juce::int64 ownerId)
+{
+    if (ownerCacheVersion != usersVersion)
+    {
+        ownerCache = {};
+        ownerCacheVersion = usersVersion;
+    }
+
+    for (const auto& c : ownerCache)
+        if (c.used && c.id == ownerId)
+            return c.callback;
+
+    auto user = std::find_if (users.begin(), users.end(), [&] (const User& u) { return u.id == ownerId; });
+    auto& slot = ownerCache[ownerCacheNext];
+    ownerCacheNext = (ownerCacheNext + 1) % ownerCache.size();
+    slot = { true, ownerId, user != users.end() ? user->callback.get() : nullptr };
+    return slot.callback;
+}
+
 void DelayedMidiMessageTimer::runDueTicks (int64_t nowTick)
 {
     const std::lock_guard<std::recursive_mutex> guard (lock);
@@ -149,9 +179,6 @@ void DelayedMidiMessageTimer::runDueTicks (int64_t nowTick)
     // `kept` and the read position form a hole that look-ups skip. The length is read
     // again on every step because callbacks may append to the queue.
     size_t kept = 0;
-    juce::int64 cachedOwner = 0;
-    uint64_t cachedVersion = usersVersion - 1; // nothing cached yet
-    const Callback* cachedCallback = nullptr;
     for (size_t read = 0; read < queue.size(); ++read)
     {
         if (queue[read].dueTick > nowTick)
@@ -168,16 +195,8 @@ void DelayedMidiMessageTimer::runDueTicks (int64_t nowTick)
         holeBegin = kept;
         holeEnd = read + 1;
 
-        // Runs of messages mostly share an owner: look it up again only when it changes.
-        if (entry.owner != cachedOwner || usersVersion != cachedVersion)
-        {
-            auto user = std::find_if (users.begin(), users.end(), [&] (const User& u) { return u.id == entry.owner; });
-            cachedOwner = entry.owner;
-            cachedVersion = usersVersion;
-            cachedCallback = user != users.end() ? user->callback.get() : nullptr;
-        }
-
-        if (cachedCallback == nullptr)
+        const auto* callback = findCallback (entry.owner);
+        if (callback == nullptr)
         {
             std::fputs ("Callback not found error... \n", stdout);
             std::fflush (stdout);
@@ -185,7 +204,7 @@ void DelayedMidiMessageTimer::runDueTicks (int64_t nowTick)
         }
 
         // A callback that removes its own owner stays alive in retiredCallbacks.
-        (*cachedCallback) (entry.message, entry.argument);
+        (*callback) (entry.message, entry.argument);
     }
     queue.erase (queue.begin() + (std::ptrdiff_t) kept, queue.end());
     holeBegin = holeEnd = 0;

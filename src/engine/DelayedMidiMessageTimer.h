@@ -6,6 +6,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_events/juce_events.h>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -78,8 +79,23 @@ private:
         std::unique_ptr<const Callback> callback; // at a fixed address while registered
     };
 
-    /** Appends one message; returns whether the scheduler must be told. Lock held. */
-    bool enqueueLocked (const juce::MidiMessage& message, int argument, int delayMs, juce::int64 ownerId);
+    /** Appends one message; returns whether the scheduler must be told. Lock held.
+        `nowTick` is read once per call of the caller, only when needed. */
+    bool enqueueLocked (const juce::MidiMessage& message, int argument, int delayMs, juce::int64 ownerId, int64_t& nowTick);
+
+    /** The registered callback of an owner, or nullptr. Lock held. */
+    const Callback* findCallback (juce::int64 ownerId);
+
+    /** Recently looked-up owners: a pass alternates between a few (a stage and the ports). */
+    struct CachedOwner
+    {
+        bool used = false;
+        juce::int64 id = 0;
+        const Callback* callback = nullptr;
+    };
+    std::array<CachedOwner, 4> ownerCache;
+    uint64_t ownerCacheVersion = 0;
+    size_t ownerCacheNext = 0;
 
     std::unique_ptr<TickScheduler> ownedScheduler;
     std::unique_ptr<EngineClock> ownedClock;

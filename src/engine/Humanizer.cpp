@@ -45,13 +45,15 @@ double Humanizer::drawVelocityOffset (float amount)
 
 juce::MidiMessage Humanizer::withVariedVelocity (const juce::MidiMessage& m, double dv)
 {
+    // Works on the bytes: this runs for every later row of every note. Callers pass
+    // complete note-ons and note-offs only.
+    const auto* bytes = m.getRawData();
+    const bool noteOn = (bytes[0] & 0xf0) == 0x90 && bytes[2] != 0;
+
     // A note-on never drops below velocity 1 (that would turn it into a note-off).
-    const auto f = juce::jlimit (1.0 / 127.0, 1.0, m.getVelocity() / 127.0 + dv);
-    const auto velocity = (juce::uint8) juce::jlimit (0, 127, (int) std::lround (f * 127.0));
-    const auto channel = m.getChannel();
-    if (m.isNoteOn())
-        return juce::MidiMessage::noteOn (channel, m.getNoteNumber(), velocity);
-    return juce::MidiMessage::noteOff (channel, m.getNoteNumber(), velocity);
+    const auto f = juce::jlimit (1.0 / 127.0, 1.0, bytes[2] / 127.0 + dv);
+    const auto velocity = juce::jlimit (0, 127, (int) std::lround (f * 127.0));
+    return juce::MidiMessage ((noteOn ? 0x90 : 0x80) | (bytes[0] & 0x0f), bytes[1] & 0x7f, velocity);
 }
 
 void Humanizer::recordNoteOn (int note, int delay, int row)
@@ -91,7 +93,10 @@ void Humanizer::sendToRows (const juce::MidiMessage& m, const std::vector<juce::
         return sendUnchangedToAll();
 
     const std::lock_guard<std::mutex> guard (lock);
-    const bool isNote = m.isNoteOnOrOff();
+    const bool isNote = m.isNoteOnOrOff() && m.getRawDataSize() >= 3;
+    const bool isNoteOn = isNote && m.isNoteOn();
+    const bool isNoteOff = isNote && m.isNoteOff();
+    const auto noteNumber = isNote ? m.getNoteNumber() : 0;
 
     for (size_t i = 0; i < rows.size(); ++i)
     {
@@ -131,14 +136,14 @@ void Humanizer::sendToRows (const juce::MidiMessage& m, const std::vector<juce::
         };
         pending.push_back ({ variedCopy(), row, 0 });
 
-        if (m.isNoteOn())
+        if (isNoteOn)
         {
-            recordNoteOn (m.getNoteNumber(), delay, row);
+            recordNoteOn (noteNumber, delay, row);
         }
-        else if (m.isNoteOff())
+        else if (isNoteOff)
         {
             auto found = std::find_if (noteDelays.begin(), noteDelays.end(), [&] (const NoteDelay& d) {
-                return d.row == row && d.note == m.getNoteNumber();
+                return d.row == row && d.note == noteNumber;
             });
             if (found != noteDelays.end())
             {

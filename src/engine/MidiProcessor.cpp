@@ -221,12 +221,17 @@ void MidiProcessor::sendToPort (const juce::MidiMessage& message, int portIndex)
     if (portIndex < 0 || portIndex >= numPorts)
         return;
 
-    const auto delay = message.isNoteOff() && message.getRawDataSize() >= 3 ? (int) (settings.getWaitTime() + 1.0f) : 0;
+    // On the bytes: this runs for every row of every message.
+    const auto* bytes = message.getRawData();
+    const auto size = message.getRawDataSize();
+    const auto type = size > 0 ? (bytes[0] & 0xf0) : 0;
+    const bool noteOff = size >= 3 && (type == 0x80 || (type == 0x90 && bytes[2] == 0));
+    const auto delay = noteOff ? (int) (settings.getWaitTime() + 1.0f) : 0;
     timer.addMessage (message, portIndex, delay, *this);
 
-    if (message.getRawDataSize() >= 2)
+    if (size >= 2)
     {
-        const auto value = (juce::uint8) (message.getRawData()[1] & 0x7f);
+        const auto value = (juce::uint8) (bytes[1] & 0x7f);
         const std::lock_guard<std::mutex> guard (sentNotesLock);
         auto& list = sentNotes[(size_t) portIndex];
         if (! list.present[value])
