@@ -64,6 +64,39 @@ static void BM_LockedPushIntoPreallocatedQueue (benchmark::State& state)
 }
 BENCHMARK (BM_LockedPushIntoPreallocatedQueue);
 
+// What any later row costs at the least, whatever the engine does besides: the copy for a
+// row is queued, handed to its owner in a pass, queued again for its port and handed to the
+// port in the same pass. Here with nothing else: no locks, no random draws, no plugin chain,
+// no bookkeeping, a sink that only counts.
+static void BM_TwoQueuePassagesOnly (benchmark::State& state)
+{
+    struct Entry
+    {
+        juce::MidiMessage message;
+        int owner;
+        int argument;
+    };
+    std::vector<Entry> queue;
+    queue.reserve (1024);
+    juce::uint64 delivered = 0;
+    std::function<void (juce::MidiMessage&, int)> toPort = [&] (juce::MidiMessage& m, int port) { delivered += (juce::uint64) (port + m.getRawDataSize()); };
+    std::function<void (juce::MidiMessage&, int)> fromRow = [&] (juce::MidiMessage& m, int row) { queue.push_back ({ m, 1, row }); };
+    const auto m = juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100);
+
+    for (auto _ : state)
+    {
+        queue.push_back ({ m, 0, 3 });
+        for (size_t i = 0; i < queue.size(); ++i)
+        {
+            auto e = std::move (queue[i]);
+            (e.owner == 0 ? fromRow : toPort) (e.message, e.argument);
+        }
+        queue.clear();
+    }
+    benchmark::DoNotOptimize (delivered);
+}
+BENCHMARK (BM_TwoQueuePassagesOnly);
+
 namespace
 {
 /** Ports that only fold what they are given into a checksum, about what handing bytes to a

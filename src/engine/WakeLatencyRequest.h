@@ -16,7 +16,8 @@ public:
     WakeLatencyRequest() = default;
     ~WakeLatencyRequest() { release(); }
 
-    /** Makes the request if it is not held yet. Returns whether it is held. */
+    /** Makes the request if it is not held yet. Returns whether it is held. Once the
+        request could not be made it is not tried again (the thread holds it often). */
     bool hold();
 
     /** Withdraws the request (idempotent). */
@@ -26,6 +27,7 @@ public:
 
 private:
     int fd = -1;
+    bool refused = false;
 
     WakeLatencyRequest (const WakeLatencyRequest&) = delete;
     WakeLatencyRequest& operator= (const WakeLatencyRequest&) = delete;
