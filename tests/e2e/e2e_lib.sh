@@ -43,19 +43,27 @@ start_app() {
   APP_PID=$!
 }
 
-# wait_for_window NAME [TENTHS]: prints the id of the first visible window with that exact
-# name, waiting up to TENTHS tenths of a second (default 200).
+# wait_for_window NAME [TENTHS]: prints the id of the first visible window of the program
+# started here with that exact name, waiting up to TENTHS tenths of a second (default 200).
+# Other tests may show windows of the same name on the same display at the same time.
 wait_for_window() {
   local name=$1 tries=${2:-200} id="" pattern
   pattern="^$(printf '%s' "$name" | sed 's/[][?*+.()^$|{}\\]/\\&/g')\$"
   for _ in $(seq 1 "$tries"); do
-    id=$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -n 1 || true)
+    id=$(own_windows --name "$pattern" | head -n 1 || true)
     [ -n "$id" ] && { echo "$id"; return 0; }
     app_running || fail "the program ended while waiting for window '$name'"
     sleep 0.1
   done
   echo "no window named '$name' appeared" >&2
   return 1
+}
+
+# own_windows CONDITIONS...: the visible windows of the program started here that meet all
+# the conditions (the framework marks each window with its process id).
+own_windows() {
+  [ -n "$APP_PID" ] || return 0
+  xdotool search --all --onlyvisible --pid "$APP_PID" "$@" 2>/dev/null || true
 }
 
 # app_running: true while the program runs (an ended one may linger as a zombie until waited for).

@@ -17,7 +17,7 @@ eval "$(xdotool getwindowgeometry --shell "$dialog")"
 xdotool mousemove --window "$dialog" $((WIDTH / 4)) $((HEIGHT * 5 / 6)) click 1
 sleep 1
 app_running || fail "answering No ended the program"
-xdotool search --onlyvisible --name '^Quit Partivox\?$' >/dev/null 2>&1 && fail "the dialog stayed open after No"
+[ -n "$(own_windows --name '^Quit Partivox\?$')" ] && fail "the dialog stayed open after No"
 
 # Escape closes the question too and keeps the program running.
 dialog=$(ask_to_quit "$main")
