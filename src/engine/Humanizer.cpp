@@ -122,19 +122,21 @@ void Humanizer::sendToRows (const juce::MidiMessage& m, const std::vector<juce::
         if ((c & 1) != 0)
             dv = -dv;
 
-        auto variedCopy = [&] {
-            if (isNote)
-                return withVariedVelocity (m, dv);
-            if (isController)
-            {
-                const auto k = (int) (((double) i * 0.0625 * 40.0 + 0.5) * amount);
-                const auto value = juce::jlimit (0, 127, m.getControllerValue() + ((i % 2) == 1 ? k : -k));
-                delay = (int) ((double) (250 - (int) ((111 * i) % 250)) * timing);
-                return juce::MidiMessage::controllerEvent (m.getChannel(), m.getControllerNumber(), value);
-            }
-            return m;
-        };
-        pending.push_back ({ variedCopy(), row, 0 });
+        if (isNote)
+        {
+            pending.push_back ({ withVariedVelocity (m, dv), row, 0 });
+        }
+        else if (isController)
+        {
+            const auto k = (int) (((double) i * 0.0625 * 40.0 + 0.5) * amount);
+            const auto value = juce::jlimit (0, 127, m.getControllerValue() + ((i % 2) == 1 ? k : -k));
+            pending.push_back ({ juce::MidiMessage::controllerEvent (m.getChannel(), m.getControllerNumber(), value), row, 0 });
+            delay = (int) ((double) (250 - (int) ((111 * i) % 250)) * timing);
+        }
+        else
+        {
+            pending.push_back ({ m, row, 0 });
+        }
 
         if (isNoteOn)
         {
@@ -156,7 +158,7 @@ void Humanizer::sendToRows (const juce::MidiMessage& m, const std::vector<juce::
             }
         }
 
-        pending.back().delayMs = delay;
+        pending.back().delayMs = delay; // known once the note bookkeeping is done
 
         for (const auto& e : extras)
         {
