@@ -132,6 +132,61 @@ TEST (DelayedMidiMessageTimer, UnknownOwnerIsReportedAndDropped)
     EXPECT_EQ (rig.timer.getNumQueued(), 0);
 }
 
+// An owner that has been delivered to before and is then removed (between passes, or by
+// its own callback inside one) gets nothing more; its later messages are reported.
+TEST (DelayedMidiMessageTimer, OwnerRemovedAfterDeliveriesGetsNoMore)
+{
+    for (bool removedByItself : { false, true })
+    {
+        SCOPED_TRACE (removedByItself);
+        QueueRig rig;
+        DelayUser other;
+        int calls = 0;
+        rig.timer.addUser (other, [&] (juce::MidiMessage&, int) {
+            ++calls;
+            if (removedByItself)
+                rig.timer.removeUser (other);
+        });
+        for (int tick : { 1, 1, 2 })
+            rig.timer.addMessage (note (60), 0, tick, other);
+        rig.timer.addMessage (note (61), 0, 2, rig.owner);
+
+        testing::internal::CaptureStdout();
+        rig.advance (1);
+        if (! removedByItself)
+            rig.timer.removeUser (other);
+        rig.advance (1);
+        const auto printed = testing::internal::GetCapturedStdout();
+
+        // Both messages of tick 1 reach it, unless the first one's callback removed it.
+        EXPECT_EQ (calls, removedByItself ? 1 : 2);
+        const auto reports = removedByItself ? "Callback not found error... \nCallback not found error... \n"
+                                             : "Callback not found error... \n";
+        EXPECT_EQ (printed, reports);
+        ASSERT_EQ (rig.received.size(), 1u); // the registered owner still gets its message
+        EXPECT_EQ (rig.received[0].note, 61);
+    }
+}
+
+// A batch keeps its order and the tick rules of single messages, outside and inside a pass.
+TEST (DelayedMidiMessageTimer, BatchLeavesLikeSingleMessages)
+{
+    QueueRig rig;
+    const std::vector<DelayedMidiMessageTimer::Pending> batch { { note (1), 0, 3 }, { note (2), 0, 0 }, { note (3), 0, 3 }, { note (4), 0, 1 } };
+    rig.onReceive = [&] (juce::MidiMessage& m, int) {
+        if (m.getNoteNumber() == 3)
+            rig.timer.addMessages ({ { note (5), 0, 1 }, { note (6), 0, 2 } }, rig.owner);
+    };
+    rig.timer.addMessages (batch, rig.owner);
+    rig.advance (6);
+
+    std::vector<std::pair<int, int64_t>> left;
+    for (auto& r : rig.received)
+        left.push_back ({ r.note, r.tick });
+    const std::vector<std::pair<int, int64_t>> expected { { 2, 1 }, { 4, 1 }, { 1, 3 }, { 3, 3 }, { 5, 3 }, { 6, 4 } };
+    EXPECT_EQ (left, expected);
+}
+
 TEST (DelayedMidiMessageTimer, DuplicateIdGetsAFreshOne)
 {
     QueueRig rig;
