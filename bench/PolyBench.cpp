@@ -66,7 +66,11 @@ static void BM_PolyChordAnalysis (benchmark::State& state)
     fanOut.output = [&handedOver] (juce::MidiMessage&, int) { ++handedOver; };
     std::vector<std::vector<int>> voiceRows ((size_t) numVoices);
     for (int v = 0; v < numVoices; ++v)
-        voiceRows[(size_t) v] = matrix.getTargetsForVoice (v).rows;
+    {
+        MatrixModel::Targets targets;
+        matrix.getTargetsForVoice (v, targets);
+        voiceRows[(size_t) v] = targets.rows;
+    }
 
     const auto waitTime = (int) settings.getWaitTime();
     double allocatorSeconds = 0.0, baselineSeconds = 0.0;

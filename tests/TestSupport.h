@@ -2,6 +2,10 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
 namespace partivox::test
 {
 /** Points HOME at a new empty temporary folder for the rest of the process. */
@@ -19,5 +23,25 @@ inline juce::File useFreshHome()
 inline void pumpMessages (int milliseconds)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+/** Writes the picture as `fileName` into PARTIVOX_SCREENSHOT_DIR when the developer asked
+    for screenshots (the folder is theirs to choose; the file names are fixed). */
+inline void saveScreenshotIfAsked (const juce::Image& image, const juce::String& fileName)
+{
+    const auto* dir = std::getenv ("PARTIVOX_SCREENSHOT_DIR");
+    if (dir == nullptr || *dir == 0)
+        return;
+    ASSERT_TRUE (juce::File::isAbsolutePath (dir)) << "PARTIVOX_SCREENSHOT_DIR must be an absolute path";
+    const juce::File folder (dir);
+    ASSERT_TRUE (folder.isDirectory() || folder.createDirectory().wasOk());
+
+    juce::TemporaryFile temporary (folder.getChildFile (fileName));
+    {
+        juce::FileOutputStream out (temporary.getFile());
+        ASSERT_TRUE (out.openedOk());
+        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
+    }
+    ASSERT_TRUE (temporary.overwriteTargetFileWithTemporary());
 }
 } // namespace partivox::test

@@ -12,7 +12,7 @@ inline juce::uint32 asUnsigned (int v) noexcept { return (juce::uint32) v; }
 Humanizer::Humanizer (SettingsModel& s, DelayedMidiMessageTimer& t, juce::int64 seed) : settings (s), timer (t), random (seed)
 {
     noteDelays.reserve (maxNoteDelays);
-    pending.reserve (64);
+    pending.reserve (64); // every later row of 32: the copy and the mono follower's one extra
     timer.addUser (*this, [this] (juce::MidiMessage& m, int row) {
         if (output != nullptr)
             output (m, row);

@@ -119,15 +119,6 @@ void MatrixModel::getTargetsForVoice (int voice, Targets& result) const
     }
 }
 
-MatrixModel::Targets MatrixModel::getTargetsForVoice (int voice) const
-{
-    Targets t;
-    t.ports.reserve (numRows);
-    t.rows.reserve (numRows);
-    getTargetsForVoice (voice, t);
-    return t;
-}
-
 void MatrixModel::getSplitRows (int voice, std::vector<int>& result) const
 {
     result.clear();
@@ -136,14 +127,6 @@ void MatrixModel::getSplitRows (int voice, std::vector<int>& result) const
     for (int r = 0; r < numRows; ++r)
         if (getCell (r, voice))
             result.push_back (r);
-}
-
-std::vector<int> MatrixModel::getSplitRows (int voice) const
-{
-    std::vector<int> rows;
-    rows.reserve (numRows);
-    getSplitRows (voice, rows);
-    return rows;
 }
 
 std::vector<int> MatrixModel::getUsedRows() const

@@ -59,14 +59,12 @@ public:
     juce::String getInstrumentName (int row) const;
     void setInstrumentName (int row, const juce::String& name);
 
-    /** The ports and rows whose cell for this voice is on, in row order. Looks neither at the
-        number of active voices nor at split activity. Any thread. */
-    Targets getTargetsForVoice (int voice) const;
-    /** Allocation-free form for the engine's threads: fills the given lists. */
+    /** Fills `result` with the ports and rows whose cell for this voice is on, in row order.
+        Looks neither at the number of active voices nor at split activity. Any thread; does
+        not allocate when the lists have room for every row. */
     void getTargetsForVoice (int voice, Targets& result) const;
 
-    /** Rows whose cell in a split column (-1 or 8) is on, ascending. */
-    std::vector<int> getSplitRows (int voice) const;
+    /** Fills `result` with the rows whose cell in a split column (-1 or 8) is on, ascending. */
     void getSplitRows (int voice, std::vector<int>& result) const;
 
     /** Rows with a cell on in an active voice column, ascending, each once. */

@@ -1,5 +1,7 @@
 #include "ports/JackPortKit.h"
 
+#include "ports/JackMidiRingDrain.h"
+
 #include <jack/jack.h>
 #include <jack/midiport.h>
 
@@ -293,28 +295,8 @@ void JackPortKit::writeQueuedEvents (Slot& slot, jack_nframes_t numFrames)
     auto* buffer = jack_port_get_buffer (port, numFrames);
     if (buffer == nullptr)
         return;
-    jack_midi_clear_buffer (buffer);
-    const auto roomWhenEmpty = jack_midi_max_event_size (buffer);
-
-    MidiByteRing::Header header;
-    while (queue->peek (header))
-    {
-        if (header.size == 0 || header.size > roomWhenEmpty)
-        {
-            // Would never fit into any cycle: drop it rather than block the port.
-            queue->discard();
-            droppedSends.fetch_add (1, std::memory_order_relaxed);
-            continue;
-        }
-        // Everything leaves at the start of the cycle, in the order it was queued; what
-        // does not fit into this cycle's buffer waits for the next one.
-        if (header.size > jack_midi_max_event_size (buffer))
-            break;
-        auto* dest = jack_midi_event_reserve (buffer, 0, header.size);
-        if (dest == nullptr)
-            break;
-        queue->pop (dest);
-    }
+    fillJackMidiBuffer (
+        *queue, buffer, [this] { droppedSends.fetch_add (1, std::memory_order_relaxed); }, [] (const jack_midi_data_t*, size_t) {});
 }
 
 bool JackPortKit::readIncomingEvents (int slotIndex, Slot& slot, jack_nframes_t numFrames)

@@ -8,6 +8,15 @@ juce::ValueTree makeTree (const juce::Identifier& type, const juce::Identifier& 
     tree.setProperty (RemoteIds::actionId, action.toString(), nullptr);
     return tree;
 }
+
+/** A tree that carries one value besides its action. */
+juce::ValueTree makeTree (const juce::Identifier& type, const juce::Identifier& action, const juce::Identifier& property,
+                          const juce::var& value)
+{
+    auto tree = makeTree (type, action);
+    tree.setProperty (property, value, nullptr);
+    return tree;
+}
 } // namespace
 
 juce::ValueTree RemoteTrees::buildPerformSyncTree (const QuickLoadSlots& slots)
@@ -59,51 +68,37 @@ juce::ValueTree RemoteTrees::buildMatrixTree (const MatrixModel& matrix)
 
 juce::ValueTree RemoteTrees::buildVisiblePageTree (int page)
 {
-    auto tree = makeTree (RemoteIds::syncVisiblePageTree, RemoteIds::syncVisiblePage);
-    tree.setProperty (RemoteIds::visiblePage, page, nullptr);
-    return tree;
+    return makeTree (RemoteIds::syncVisiblePageTree, RemoteIds::syncVisiblePage, RemoteIds::visiblePage, page);
 }
 
 juce::ValueTree RemoteTrees::buildPowerTree (bool on)
 {
-    auto tree = makeTree (RemoteIds::powerTree, RemoteIds::powerSyncFromHost);
-    tree.setProperty (RemoteIds::state, on, nullptr);
-    return tree;
+    return makeTree (RemoteIds::powerTree, RemoteIds::powerSyncFromHost, RemoteIds::state, on);
 }
 
 juce::ValueTree RemoteTrees::buildBypassTree (bool on)
 {
-    auto tree = makeTree (RemoteIds::bypassTree, RemoteIds::bypassSyncFromHost);
-    tree.setProperty (RemoteIds::state, on, nullptr);
-    return tree;
+    return makeTree (RemoteIds::bypassTree, RemoteIds::bypassSyncFromHost, RemoteIds::state, on);
 }
 
 juce::ValueTree RemoteTrees::buildPresetRequest (int index)
 {
-    auto tree = makeTree (RemoteIds::presetRequestTree, RemoteIds::presetRequest);
-    tree.setProperty (RemoteIds::index, index, nullptr);
-    return tree;
+    return makeTree (RemoteIds::presetRequestTree, RemoteIds::presetRequest, RemoteIds::index, index);
 }
 
 juce::ValueTree RemoteTrees::buildBypassRequest (bool on)
 {
-    auto tree = makeTree (RemoteIds::bypassTreeClient, RemoteIds::bypassSyncFromClient);
-    tree.setProperty (RemoteIds::state, on, nullptr);
-    return tree;
+    return makeTree (RemoteIds::bypassTreeClient, RemoteIds::bypassSyncFromClient, RemoteIds::state, on);
 }
 
 juce::ValueTree RemoteTrees::buildPowerRequest (bool on)
 {
-    auto tree = makeTree (RemoteIds::powerTreeClient, RemoteIds::powerSyncFromClient);
-    tree.setProperty (RemoteIds::state, on, nullptr);
-    return tree;
+    return makeTree (RemoteIds::powerTreeClient, RemoteIds::powerSyncFromClient, RemoteIds::state, on);
 }
 
 juce::ValueTree RemoteTrees::buildVisiblePageRequest (int page)
 {
-    auto tree = makeTree (RemoteIds::syncVisiblePageTreeClient, RemoteIds::syncVisiblePage);
-    tree.setProperty (RemoteIds::visiblePage, page, nullptr);
-    return tree;
+    return makeTree (RemoteIds::syncVisiblePageTreeClient, RemoteIds::syncVisiblePage, RemoteIds::visiblePage, page);
 }
 
 juce::ValueTree RemoteTrees::buildPing()

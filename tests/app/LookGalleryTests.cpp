@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
 #include "app/LookGallery.h"
 #include "app/TonoraColour.h"
 
@@ -27,21 +28,5 @@ TEST (LookGallery, RendersToPng)
     EXPECT_GT (accent, 500);
     EXPECT_GT (low, 100) << "the matrix port box of the low group is missing";
 
-    const auto* dir = std::getenv ("PARTIVOX_SCREENSHOT_DIR");
-    if (dir == nullptr || *dir == 0)
-        return;
-
-    // The folder is the developer's choice; the file name inside it is fixed.
-    ASSERT_TRUE (juce::File::isAbsolutePath (dir)) << "PARTIVOX_SCREENSHOT_DIR must be an absolute path";
-    const juce::File folder (dir);
-    ASSERT_TRUE (folder.isDirectory() || folder.createDirectory().wasOk());
-
-    const auto target = folder.getChildFile ("looks-gallery.png");
-    juce::TemporaryFile temporary (target);
-    {
-        juce::FileOutputStream out (temporary.getFile());
-        ASSERT_TRUE (out.openedOk());
-        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
-    }
-    ASSERT_TRUE (temporary.overwriteTargetFileWithTemporary());
+    partivox::test::saveScreenshotIfAsked (image, "looks-gallery.png");
 }

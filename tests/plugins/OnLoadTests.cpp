@@ -61,6 +61,15 @@ std::vector<Sent> firedAfter (PluginRig& rig, const std::vector<Row>& rows, int 
         sent.push_back ({ o.tick - 100, o.bytes });
     return sent;
 }
+
+/** An OnLoad on a queue of its own, outside any slot. */
+struct LoneOnLoad
+{
+    ManualEngineClock clock;
+    TickScheduler scheduler { clock, false };
+    DelayedMidiMessageTimer timer { scheduler };
+    OnLoad plugin { 0, timer };
+};
 } // namespace
 
 TEST (OnLoad, FiresItsRowsWhenApplied)
@@ -95,22 +104,18 @@ TEST (OnLoad, FiresItsRowsWhenApplied)
 
 TEST (OnLoad, FiresNothingOutsideASlot)
 {
-    ManualEngineClock clock;
-    TickScheduler scheduler (clock, false);
-    DelayedMidiMessageTimer timer (scheduler);
-    OnLoad plugin (0, timer);
+    LoneOnLoad lone;
+    auto& plugin = lone.plugin;
     auto params = paramsFor ({ { true, false, 48, 99 } });
     plugin.setParams (params);
-    EXPECT_EQ (timer.getNumQueued(), 0);
+    EXPECT_EQ (lone.timer.getNumQueued(), 0);
     EXPECT_TRUE (plugin.getRow (0).isRowEnabled());
 }
 
 TEST (OnLoad, ParamsRoundTripByPosition)
 {
-    ManualEngineClock clock;
-    TickScheduler scheduler (clock, false);
-    DelayedMidiMessageTimer timer (scheduler);
-    OnLoad plugin (0, timer);
+    LoneOnLoad lone;
+    auto& plugin = lone.plugin;
 
     const std::vector<Row> rows { { true, false, 48, 99, "Legato" }, {}, {}, { true, true, -1, 3, "x" } };
     auto params = paramsFor (rows);
@@ -131,10 +136,8 @@ TEST (OnLoad, ParamsRoundTripByPosition)
 
 TEST (OnLoad, SwitchingToControllerKeepsTheIndex)
 {
-    ManualEngineClock clock;
-    TickScheduler scheduler (clock, false);
-    DelayedMidiMessageTimer timer (scheduler);
-    OnLoad plugin (0, timer);
+    LoneOnLoad lone;
+    auto& plugin = lone.plugin;
     auto params = paramsFor ({ { true, false, 48, 99 } });
     plugin.setParams (params);
 

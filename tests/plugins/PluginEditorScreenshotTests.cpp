@@ -1,4 +1,5 @@
 #include "PluginRig.h"
+#include "TestSupport.h"
 #include "app/TonoraColour.h"
 #include "plugins/OnLoad.h"
 #include "plugins/PluginContainer.h"
@@ -30,24 +31,6 @@ int countWhitish (const juce::Image& image)
     return n;
 }
 
-/** Writes the picture when the developer asked for screenshots. */
-void saveIfAsked (const juce::Image& image, const juce::String& fileName)
-{
-    const auto* dir = std::getenv ("PARTIVOX_SCREENSHOT_DIR");
-    if (dir == nullptr || *dir == 0)
-        return;
-    ASSERT_TRUE (juce::File::isAbsolutePath (dir)) << "PARTIVOX_SCREENSHOT_DIR must be an absolute path";
-    const juce::File folder (dir);
-    ASSERT_TRUE (folder.isDirectory() || folder.createDirectory().wasOk());
-
-    juce::TemporaryFile temporary (folder.getChildFile (fileName));
-    {
-        juce::FileOutputStream out (temporary.getFile());
-        ASSERT_TRUE (out.openedOk());
-        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
-    }
-    ASSERT_TRUE (temporary.overwriteTargetFileWithTemporary());
-}
 } // namespace
 
 TEST (PluginEditorScreenshots, EditorsRenderTheirParts)
@@ -110,6 +93,6 @@ TEST (PluginEditorScreenshots, EditorsRenderTheirParts)
         EXPECT_GT (countPixels (image, juce::Colour (TonoraColour::pluginPanel)), 1000);
         EXPECT_GT (countWhitish (image), 300);
         EXPECT_GE (countPixels (image, palette->accent), shot.minimumAccent);
-        saveIfAsked (image, shot.file);
+        partivox::test::saveScreenshotIfAsked (image, shot.file);
     }
 }

@@ -89,6 +89,13 @@ struct LoopbackRecorder
 class JackPorts : public JackServerFixture
 {
 };
+
+/** Gives the client an output "out" connected to the program's loopback input. */
+bool feedsTheLoopback (JackTestClient& source)
+{
+    return source.addOutput ("out") == 0 && source.activate()
+           && source.connect (source.fullName ("out"), "Partivox:Partivox Loopback") && source.waitUntilConnected();
+}
 } // namespace
 
 TEST_F (JackPorts, ThirtyTwoOutputsAndTheLoopbackExistByExactName)
@@ -208,10 +215,7 @@ TEST_F (JackPorts, LoopbackReachesTheTargetOnlyWhileTheGateIsOn)
     recorder.attachTo (ports);
 
     JackTestClient source ("pvsource");
-    ASSERT_EQ (source.addOutput ("out"), 0);
-    ASSERT_TRUE (source.activate());
-    ASSERT_TRUE (source.connect (source.fullName ("out"), "Partivox:Partivox Loopback"));
-    ASSERT_TRUE (source.waitUntilConnected());
+    ASSERT_TRUE (feedsTheLoopback (source));
 
     struct Step
     {
@@ -244,10 +248,7 @@ TEST_F (JackPorts, HostileLoopbackInputIsCountedAndNeverHarms)
     recorder.attachTo (ports);
 
     JackTestClient source ("pvsource");
-    ASSERT_EQ (source.addOutput ("out"), 0);
-    ASSERT_TRUE (source.activate());
-    ASSERT_TRUE (source.connect (source.fullName ("out"), "Partivox:Partivox Loopback"));
-    ASSERT_TRUE (source.waitUntilConnected());
+    ASSERT_TRUE (feedsTheLoopback (source));
 
     // The first complete message stalls the receive thread in the gate, so that what
     // follows piles up in the kit's receive queue until it overflows.

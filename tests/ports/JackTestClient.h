@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ports/JackMidiRingDrain.h"
 #include "ports/MidiByteRing.h"
 
 #include <jack/jack.h>
@@ -216,28 +217,12 @@ private:
         {
             outputs[(size_t) i].connectedInCycle.store (jack_port_connected (outputs[(size_t) i].port) > 0);
             auto* buffer = jack_port_get_buffer (outputs[(size_t) i].port, numFrames);
-            jack_midi_clear_buffer (buffer);
-
-            auto& queue = *outputs[(size_t) i].queue;
-            const auto roomWhenEmpty = jack_midi_max_event_size (buffer);
-            MidiByteRing::Header header;
-            while (queue.peek (header))
-            {
-                if (header.size > roomWhenEmpty)
-                {
-                    queue.discard();
-                    lost.fetch_add (1);
-                    continue;
-                }
-                if (header.size > jack_midi_max_event_size (buffer))
-                    break;
-                auto* dest = jack_midi_event_reserve (buffer, 0, header.size);
-                if (dest == nullptr)
-                    break;
-                queue.pop (dest);
-                if (! sentLog.push (cycleStart, dest, header.size))
-                    lost.fetch_add (1);
-            }
+            fillJackMidiBuffer (
+                *outputs[(size_t) i].queue, buffer, [this] { lost.fetch_add (1); },
+                [&] (const jack_midi_data_t* bytes, size_t size) {
+                    if (! sentLog.push (cycleStart, bytes, size))
+                        lost.fetch_add (1);
+                });
         }
 
         for (int i = 0; i < numInputs; ++i)

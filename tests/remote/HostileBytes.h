@@ -14,6 +14,16 @@ struct HostileTree
     juce::MemoryBlock bytes;
 };
 
+/** A frame header as the remote protocol writes it: the magic word, then the body length,
+    each a 32-bit integer (little-endian), whatever the values. */
+inline juce::MemoryBlock frameHeader (juce::uint32 magic, juce::uint32 length)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt ((int) magic);
+    out.writeInt ((int) length);
+    return out.getMemoryBlock();
+}
+
 inline juce::MemoryBlock bytesOf (std::initializer_list<int> values)
 {
     juce::MemoryBlock block;

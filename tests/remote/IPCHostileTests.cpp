@@ -13,14 +13,6 @@ using namespace partivox::test;
 
 namespace
 {
-juce::MemoryBlock header (juce::uint32 magic, juce::uint32 length)
-{
-    juce::MemoryOutputStream out;
-    out.writeInt ((int) magic);
-    out.writeInt ((int) length);
-    return out.getMemoryBlock();
-}
-
 juce::MemoryBlock framed (const juce::MemoryBlock& body)
 {
     return RemoteFraming::frame (body.getData(), body.getSize());
@@ -126,8 +118,8 @@ TEST (IPCHostile, BrokenFramingClosesTheConnectionAndDeliversNothing)
     };
     const Case cases[] = {
         { "wrong magic", juce::MemoryBlock ("GET / HTTP/1.1\r\n\r\n", 18) },
-        { "length of 2 GiB", header (RemoteFraming::magic, 0x80000000u) },
-        { "length one over the cap", header (RemoteFraming::magic, (juce::uint32) RemoteFraming::maxBodySize + 1) },
+        { "length of 2 GiB", frameHeader (RemoteFraming::magic, 0x80000000u) },
+        { "length one over the cap", frameHeader (RemoteFraming::magic, (juce::uint32) RemoteFraming::maxBodySize + 1) },
         { "truncated ping", juce::MemoryBlock (ping.getData(), ping.getSize() - 1) },
     };
 

@@ -1,18 +1,13 @@
+#include "HostileBytes.h"
 #include "remote/RemoteFrameDecoder.h"
 #include "remote/RemoteTrees.h"
 
 #include <gtest/gtest.h>
 
+using partivox::test::frameHeader;
+
 namespace
 {
-juce::MemoryBlock header (juce::uint32 magic, juce::uint32 length)
-{
-    juce::MemoryOutputStream out;
-    out.writeInt ((int) magic);
-    out.writeInt ((int) length);
-    return out.getMemoryBlock();
-}
-
 /** Feeds `stream` in pieces of `chunk` bytes; returns the frames and the final status. */
 std::pair<std::vector<juce::MemoryBlock>, RemoteFrameDecoder::Status> decode (const juce::MemoryBlock& stream, size_t chunk)
 {
@@ -66,7 +61,7 @@ TEST (RemoteFrameDecoder, FramesComeOutWholeHoweverTheBytesArrive)
                                       RemoteTrees::buildVisiblePageTree (1) };
     for (const auto& t : trees)
         stream << RemoteFraming::frameTree (t);
-    stream << header (RemoteFraming::magic, 0); // an empty frame is a frame too
+    stream << frameHeader (RemoteFraming::magic, 0); // an empty frame is a frame too
 
     for (const size_t chunk : { (size_t) 1, (size_t) 3, (size_t) 8, (size_t) 9, (size_t) 1000 })
     {
@@ -90,11 +85,11 @@ TEST (RemoteFrameDecoder, RefusesWrongMagicAndOversizedLengthsBeforeTheBody)
     };
     const Case cases[] = {
         { "wrong magic, told after four bytes", juce::MemoryBlock ("GET ", 4), RemoteFrameDecoder::Status::badMagic },
-        { "2 GiB announced", header (RemoteFraming::magic, 0x80000000u), RemoteFrameDecoder::Status::tooLong },
-        { "4 GiB - 1 announced", header (RemoteFraming::magic, 0xffffffffu), RemoteFrameDecoder::Status::tooLong },
-        { "one byte over the cap", header (RemoteFraming::magic, (juce::uint32) RemoteFraming::maxBodySize + 1),
+        { "2 GiB announced", frameHeader (RemoteFraming::magic, 0x80000000u), RemoteFrameDecoder::Status::tooLong },
+        { "4 GiB - 1 announced", frameHeader (RemoteFraming::magic, 0xffffffffu), RemoteFrameDecoder::Status::tooLong },
+        { "one byte over the cap", frameHeader (RemoteFraming::magic, (juce::uint32) RemoteFraming::maxBodySize + 1),
           RemoteFrameDecoder::Status::tooLong },
-        { "exactly the cap", header (RemoteFraming::magic, (juce::uint32) RemoteFraming::maxBodySize),
+        { "exactly the cap", frameHeader (RemoteFraming::magic, (juce::uint32) RemoteFraming::maxBodySize),
           RemoteFrameDecoder::Status::needMore },
     };
 
