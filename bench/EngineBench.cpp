@@ -185,8 +185,8 @@ static void BM_RealTimeLateness (benchmark::State& state)
     {
         SteadyEngineClock clock;
         TickScheduler scheduler (clock, true);
-        DelayedMidiMessageTimer timer (scheduler);
-        DelayUser owner, chainOwner;
+        DelayedMessageQueue timer (scheduler);
+        QueueOwner owner, chainOwner;
         std::mutex lock;
         std::vector<double> lateness;
         lateness.reserve (200000);

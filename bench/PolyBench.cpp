@@ -1,7 +1,7 @@
-#include "engine/DelayedMidiMessageTimer.h"
-#include "engine/EngineClock.h"
-#include "engine/PolyModeProcessor.h"
-#include "engine/TickScheduler.h"
+#include "timing/DelayedMessageQueue.h"
+#include "timing/EngineClock.h"
+#include "engine/PolyStage.h"
+#include "timing/TickScheduler.h"
 
 #include <benchmark/benchmark.h>
 
@@ -52,13 +52,13 @@ static void BM_PolyChordAnalysis (benchmark::State& state)
 {
     ManualEngineClock clock;
     TickScheduler scheduler (clock, false);
-    DelayedMidiMessageTimer timer (scheduler);
+    DelayedMessageQueue timer (scheduler);
     SettingsModel settings;
     MatrixModel matrix;
     setUp (matrix, settings);
 
     int handedOver = 0;
-    PolyModeProcessor poly (matrix, settings, timer);
+    PolyStage poly (matrix, settings, timer);
     poly.output = [&handedOver] (juce::MidiMessage&, int) { ++handedOver; };
     poly.setActive (true);
 
@@ -89,7 +89,7 @@ static void BM_PolyChordAnalysis (benchmark::State& state)
         handedOver = 0;
         clock.advance (1);
         const auto start = Clock::now();
-        poly.getPolyObject().runDueTicks (clock.nowTick());
+        poly.getAllocator().runDueTicks (clock.nowTick());
         const auto elapsed = secondsSince (start);
         state.SetIterationTime (elapsed);
         allocatorSeconds += elapsed;
@@ -125,11 +125,11 @@ static void BM_PolyIdleCpu (benchmark::State& state)
         {
             SteadyEngineClock clock;
             TickScheduler scheduler (clock, true);
-            DelayedMidiMessageTimer timer (scheduler);
+            DelayedMessageQueue timer (scheduler);
             SettingsModel settings;
             MatrixModel matrix;
             setUp (matrix, settings);
-            PolyModeProcessor poly (matrix, settings, timer);
+            PolyStage poly (matrix, settings, timer);
             poly.output = [] (juce::MidiMessage&, int) {};
             poly.reset();
             poly.setActive (true);

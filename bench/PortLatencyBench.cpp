@@ -92,12 +92,12 @@ static void BM_LoopbackToPortLatency (benchmark::State& state)
     SettingsModel settings;
     MatrixModel matrix;
     SwitchesModel switches;
-    ZevKeyboardProcessor keyboard;
+    HeldNotes keyboard;
     InputDeviceListModel inputs;
     JackMidiInputBackend backend (kit.get());
     SteadyEngineClock clock;
     TickScheduler scheduler (clock, true);
-    DelayedMidiMessageTimer timer (scheduler);
+    DelayedMessageQueue timer (scheduler);
     std::cout.setstate (std::ios::failbit); // the ports' release notes would garble the table
     auto ports = std::make_unique<MidiPorts> (*kit);
     auto processor = std::make_unique<MidiProcessor> (MidiProcessor::Context { settings, matrix, switches, keyboard, inputs, backend, *ports, timer });

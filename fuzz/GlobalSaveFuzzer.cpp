@@ -1,6 +1,6 @@
 // Any bytes as the global settings file: the safe XML loader, then applying it.
-#include "presets/GlobalSave.h"
-#include "presets/SafeXml.h"
+#include "presets/GlobalSettingsStore.h"
+#include "files/SafeXml.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
@@ -14,8 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     static auto& settings = *new SettingsModel();
     static auto& inputs = *new InputDeviceListModel();
     static auto& slots = *new std::vector<juce::File> (100);
-    static auto& store = *new GlobalSave (settings, inputs, [] {
-        GlobalSave::Hooks h;
+    static auto& store = *new GlobalSettingsStore (settings, inputs, [] {
+        GlobalSettingsStore::Hooks h;
         h.getNumSlots = [] { return (int) slots.size(); };
         h.getSlotFile = [] (int i) { return slots[(size_t) i]; };
         h.setSlotFile = [] (int i, const juce::File& f) { slots[(size_t) i] = f; };

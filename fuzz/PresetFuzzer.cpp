@@ -2,7 +2,7 @@
 // document to a matrix, real plugins included.
 #include "matrix/MatrixModel.h"
 #include "presets/PresetDocument.h"
-#include "presets/SafeXml.h"
+#include "files/SafeXml.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         Rig() { juce::initialiseJuce_GUI(); }
         ManualEngineClock clock;
         TickScheduler scheduler { clock, false };
-        DelayedMidiMessageTimer timer { scheduler };
+        DelayedMessageQueue timer { scheduler };
         PluginContext plugins { timer };
         MatrixModel matrix;
     };

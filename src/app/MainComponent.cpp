@@ -1,6 +1,6 @@
 #include "app/MainComponent.h"
 
-#include "app/TonoraColour.h"
+#include "looks/Palette.h"
 
 MainComponent::MainComponent()
 {

@@ -1,8 +1,8 @@
 #include "app/PartivoxApplication.h"
 
-#include "app/CloseDialog.h"
+#include "app/QuitDialog.h"
 #include "app/MainComponent.h"
-#include "app/TonoraColour.h"
+#include "looks/Palette.h"
 
 const juce::String PartivoxApplication::getApplicationName() { return "Partivox"; }
 const juce::String PartivoxApplication::getApplicationVersion() { return "1.0.1"; }
@@ -32,7 +32,7 @@ MainComponent* PartivoxApplication::getMainComponent() const
 
 void PartivoxApplication::systemRequestedQuit()
 {
-    auto* dialog = new CloseDialog();
+    auto* dialog = new QuitDialog();
     dialog->setSize (300, 150);
     dialog->onYes = [this] { quitConfirmed = true; };
 

@@ -9,7 +9,7 @@ PartivoxCore::PartivoxCore()
     : portKit (VirtualPortKit::createDefault (MidiPorts::getApplicationName())),
       ports (*portKit),
       inputBackend (asJackKit (portKit.get())),
-      processor ({ settings, matrix, switches, keyboard, inputs, inputBackend, ports, *DelayedMidiMessageTimer::getInstance() }),
+      processor ({ settings, matrix, switches, keyboard, inputs, inputBackend, ports, *DelayedMessageQueue::getInstance() }),
       presets (matrix, PluginContext::program()),
       slots (keyboard),
       remoteSync (server, slots, switches, matrix),
@@ -36,7 +36,7 @@ PartivoxCore::PartivoxCore()
         const auto path = presets.savePreset ({});
         return path.isNotEmpty() ? juce::File (path) : juce::File();
     };
-    slots.services.readSummary = [] (const juce::File& file) { return Presets::readSummary (file); };
+    slots.services.readSummary = [] (const juce::File& file) { return PresetManager::readSummary (file); };
 
     matrix.onStateChanged = [this] { remoteSync.sendMatrix(); };
     switches.onPower = [this] (bool on) { powerChanged (on); };
@@ -62,9 +62,9 @@ PartivoxCore::~PartivoxCore()
     matrix.onPluginOutput = nullptr;
 }
 
-GlobalSave::Hooks PartivoxCore::makeGlobalSaveHooks()
+GlobalSettingsStore::Hooks PartivoxCore::makeGlobalSaveHooks()
 {
-    GlobalSave::Hooks h;
+    GlobalSettingsStore::Hooks h;
     h.getNumSlots = [this] { return slots.getNumSlots(); };
     h.getSlotFile = [this] (int i) {
         const auto& path = slots.getSlot (i).getPresetFile();
@@ -91,8 +91,8 @@ void PartivoxCore::powerChanged (bool on)
 {
     if (! on)
     {
-        processor.getMonoProcessor().reset();
-        processor.getPolyProcessor().reset();
+        processor.getMonoStage().reset();
+        processor.getPolyStage().reset();
         processor.sendAllNotesOff();
     }
     if (viewHooks.onSwitchesChanged != nullptr)
@@ -102,8 +102,8 @@ void PartivoxCore::powerChanged (bool on)
 
 void PartivoxCore::bypassChanged (bool on)
 {
-    processor.getMonoProcessor().reset();
-    processor.getPolyProcessor().reset();
+    processor.getMonoStage().reset();
+    processor.getPolyStage().reset();
     processor.sendAllNotesOff();
     if (viewHooks.onSwitchesChanged != nullptr)
         viewHooks.onSwitchesChanged (switches.isPowerOn(), on);

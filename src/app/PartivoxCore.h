@@ -1,15 +1,15 @@
 #pragma once
 
 #include "engine/MidiProcessor.h"
-#include "keyboard/ZevKeyboardProcessor.h"
+#include "keyboard/HeldNotes.h"
 #include "matrix/MatrixModel.h"
 #include "perform/QuickLoadSlots.h"
 #include "ports/JackMidiInputBackend.h"
 #include "ports/MidiPorts.h"
 #include "ports/VirtualPortKit.h"
-#include "presets/GlobalSave.h"
-#include "presets/Presets.h"
-#include "remote/IPCServer.h"
+#include "presets/GlobalSettingsStore.h"
+#include "presets/PresetManager.h"
+#include "remote/RemoteServer.h"
 #include "remote/RemoteSync.h"
 #include "settings/InputDeviceListModel.h"
 #include "settings/SettingsModel.h"
@@ -45,7 +45,7 @@ public:
     SettingsModel settings;
     SwitchesModel switches;
     MatrixModel matrix;
-    ZevKeyboardProcessor keyboard;
+    HeldNotes keyboard;
     InputDeviceListModel inputs;
 
 private:
@@ -59,8 +59,8 @@ private:
 
 public:
     MidiProcessor processor;
-    IPCServer server;
-    Presets presets;
+    RemoteServer server;
+    PresetManager presets;
     QuickLoadSlots slots;
 
 private:
@@ -68,12 +68,12 @@ private:
     ViewHooks viewHooks;
 
 public:
-    GlobalSave globalSave;
+    GlobalSettingsStore globalSave;
 
 private:
     void powerChanged (bool on);
     void bypassChanged (bool on);
-    GlobalSave::Hooks makeGlobalSaveHooks();
+    GlobalSettingsStore::Hooks makeGlobalSaveHooks();
 
     JUCE_DECLARE_NON_COPYABLE (PartivoxCore)
 };

@@ -1,6 +1,6 @@
 #include "app/StateOverlay.h"
 
-#include "app/TonoraColour.h"
+#include "looks/Palette.h"
 
 StateOverlay::StateOverlay (juce::String w) : word (std::move (w))
 {
@@ -9,18 +9,16 @@ StateOverlay::StateOverlay (juce::String w) : word (std::move (w))
 
 juce::Colour StateOverlay::textColour()
 {
-    auto* palette = TonoraColour::getInstance();
-    const auto accent = palette != nullptr ? palette->accent : juce::Colour (0xff3281f0);
+    const auto accent = Palette::accent;
     auto lighten = [] (juce::uint8 c) { return (juce::uint8) (int) (255.0f - (float) (255 - c) * 0.71428573f); };
     return juce::Colour (lighten (accent.getRed()), lighten (accent.getGreen()), lighten (accent.getBlue()), accent.getAlpha());
 }
 
 void StateOverlay::paint (juce::Graphics& g)
 {
-    auto* palette = TonoraColour::getInstance();
-    g.fillAll (palette != nullptr ? palette->overlay : juce::Colour (0x7f000000));
+    g.fillAll (Palette::overlay);
     g.setColour (textColour());
-    g.setFont (TonoraColour::fontAtHeight (false, 50.0f));
+    g.setFont (Fonts::regular (50.0f));
     g.drawText (word, getLocalBounds(), juce::Justification::centred, false);
 }
 

@@ -9,7 +9,7 @@ constexpr double twoTo32 = 4294967296.0;
 inline juce::uint32 asUnsigned (int v) noexcept { return (juce::uint32) v; }
 } // namespace
 
-Humanizer::Humanizer (SettingsModel& s, DelayedMidiMessageTimer& t, juce::int64 seed) : settings (s), timer (t), random (seed)
+Humanizer::Humanizer (SettingsModel& s, DelayedMessageQueue& t, juce::int64 seed) : settings (s), timer (t), random (seed)
 {
     noteDelays.reserve (maxNoteDelays);
     pending.reserve (64); // every later row of 32: the copy and the mono follower's one extra
@@ -19,7 +19,7 @@ Humanizer::Humanizer (SettingsModel& s, DelayedMidiMessageTimer& t, juce::int64 
     });
 }
 
-Humanizer::Humanizer (SettingsModel& s, DelayedMidiMessageTimer& t)
+Humanizer::Humanizer (SettingsModel& s, DelayedMessageQueue& t)
     : Humanizer (s, t, juce::Random::getSystemRandom().nextInt64())
 {
 }

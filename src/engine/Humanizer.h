@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/DelayUser.h"
-#include "engine/DelayedMidiMessageTimer.h"
+#include "timing/QueueOwner.h"
+#include "timing/DelayedMessageQueue.h"
 #include "settings/SettingsModel.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -16,12 +16,12 @@
     not start exactly together. Controllers get a fixed row-dependent stagger instead.
     A note-off on a later row leaves with its note-on's delay plus 5 ms, which keeps the
     note's length. */
-class Humanizer : public DelayUser
+class Humanizer : public QueueOwner
 {
 public:
     /** Registers with the queue; the random generator is seeded from `seed`. */
-    Humanizer (SettingsModel& settings, DelayedMidiMessageTimer& timer, juce::int64 seed);
-    Humanizer (SettingsModel& settings, DelayedMidiMessageTimer& timer);
+    Humanizer (SettingsModel& settings, DelayedMessageQueue& timer, juce::int64 seed);
+    Humanizer (SettingsModel& settings, DelayedMessageQueue& timer);
     ~Humanizer();
 
     /** Where messages for a row go; set once by the owning voice stage before use.
@@ -49,9 +49,9 @@ private:
     void recordNoteOn (int note, int delay, int row);
 
     SettingsModel& settings;
-    DelayedMidiMessageTimer& timer;
+    DelayedMessageQueue& timer;
     std::mutex lock;
     juce::Random random;
     std::vector<NoteDelay> noteDelays;
-    std::vector<DelayedMidiMessageTimer::Pending> pending; // one call's copies, queued together
+    std::vector<DelayedMessageQueue::Pending> pending; // one call's copies, queued together
 };

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "engine/DelayUser.h"
-#include "engine/DelayedMidiMessageTimer.h"
+#include "timing/QueueOwner.h"
+#include "timing/DelayedMessageQueue.h"
 #include "engine/MidiInputBackend.h"
-#include "engine/MonoModeProcessor.h"
-#include "engine/PolyModeProcessor.h"
+#include "engine/MonoStage.h"
+#include "engine/PolyStage.h"
 #include "engine/QuickLoadTarget.h"
-#include "keyboard/ZevKeyboardProcessor.h"
+#include "keyboard/HeldNotes.h"
 #include "matrix/MatrixModel.h"
-#include "ports/OutputPortSink.h"
+#include "engine/OutputPortSink.h"
 #include "settings/InputDeviceListModel.h"
 #include "settings/SettingsModel.h"
 #include "settings/SwitchesModel.h"
@@ -30,7 +30,7 @@
     It also keeps the list of input devices, opens the ones the user ticks, remembers
     which notes went to which port so it can silence them, and carries out a quick-load
     change that had to wait until every key and the sustain pedal are up. */
-class MidiProcessor : public juce::MidiInputCallback, private juce::Timer, public DelayUser
+class MidiProcessor : public juce::MidiInputCallback, private juce::Timer, public QueueOwner
 {
 public:
     static constexpr int numPorts = 32;
@@ -40,11 +40,11 @@ public:
         SettingsModel& settings;
         MatrixModel& matrix;
         SwitchesModel& switches;
-        ZevKeyboardProcessor& keyboard;
+        HeldNotes& keyboard;
         InputDeviceListModel& inputs;
         MidiInputBackend& inputBackend;
         OutputPortSink& outputs;
-        DelayedMidiMessageTimer& timer;
+        DelayedMessageQueue& timer;
     };
 
     /** Message thread. Starts the once-a-second device poll. */
@@ -103,8 +103,8 @@ public:
     const juce::StringArray& getAvailableInputs() const noexcept { return availableInputs; }
     bool isInputOpen (const juce::String& name) const;
 
-    MonoModeProcessor& getMonoProcessor() noexcept { return mono; }
-    PolyModeProcessor& getPolyProcessor() noexcept { return poly; }
+    MonoStage& getMonoStage() noexcept { return mono; }
+    PolyStage& getPolyStage() noexcept { return poly; }
 
     /** The distinct data bytes sent to a port since its last silencing, in order. */
     std::vector<int> getSentNotes (int portIndex);
@@ -133,19 +133,19 @@ private:
     SettingsModel& settings;
     MatrixModel& matrix;
     SwitchesModel& switches;
-    ZevKeyboardProcessor& keyboard;
+    HeldNotes& keyboard;
     InputDeviceListModel& inputs;
     MidiInputBackend& inputBackend;
     OutputPortSink& outputs;
-    DelayedMidiMessageTimer& timer;
+    DelayedMessageQueue& timer;
     std::atomic<QuickLoadTarget*> quickLoad { nullptr };
 
     std::atomic<bool> loopbackEnabled { false };
     juce::StringArray availableInputs;
     std::vector<OpenInput> openInputs;
     std::atomic<int> mode { 0 };
-    MonoModeProcessor mono;
-    PolyModeProcessor poly;
+    MonoStage mono;
+    PolyStage poly;
     std::atomic<int> heldNoteCount { 0 };
     std::atomic<int> sustainValue { 0 };
 

@@ -1,19 +1,11 @@
 #pragma once
 
+#include "presets/PresetSummary.h"
+
 #include <juce_core/juce_core.h>
 
 #include <functional>
 #include <optional>
-
-/** What a quick-load slot shows of a preset file: its voice set-up and the rows' instruments. */
-struct PresetSummary
-{
-    int numActiveVoices = 0;
-    bool lowerSplitActive = false;
-    bool upperSplitActive = false;
-    /** The rows' instrument names in the order the file stores them, empty ones included. */
-    juce::StringArray instrumentNames;
-};
 
 /** The preset manager's operations that the quick-load slots use. The owner installs them
     once the preset manager exists; an operation that is not installed counts as failed or

@@ -1,14 +1,14 @@
 #include "perform/QuickLoadSlots.h"
 
-QuickLoadSlots::QuickLoadSlots (const ZevKeyboardProcessor& keyboard)
+QuickLoadSlots::QuickLoadSlots (const HeldNotes& keyboard)
 {
     slots.reserve ((size_t) numSlots);
 
     for (int i = 0; i < numSlots; ++i)
     {
-        auto slot = std::make_unique<QuickLoadPreset> (services, keyboard, i);
-        slot->onSelected = [this] (QuickLoadPreset& s) { slotSelected (s); };
-        slot->onWaiting = [this] (QuickLoadPreset& s) { slotWaiting (s); };
+        auto slot = std::make_unique<QuickLoadSlot> (services, keyboard, i);
+        slot->onSelected = [this] (QuickLoadSlot& s) { slotSelected (s); };
+        slot->onWaiting = [this] (QuickLoadSlot& s) { slotWaiting (s); };
         slot->onRenamed = [this] (const juce::File& o, const juce::File& n) { slotRenamed (o, n); };
         slot->onSelectionSync = [this] {
             if (syncSelection != nullptr)
@@ -82,7 +82,7 @@ bool QuickLoadSlots::hasWaitingSlot() const
     return false;
 }
 
-void QuickLoadSlots::slotSelected (QuickLoadPreset& selected)
+void QuickLoadSlots::slotSelected (QuickLoadSlot& selected)
 {
     for (auto& slot : slots)
         slot->setSelected (slot.get() == &selected);
@@ -91,7 +91,7 @@ void QuickLoadSlots::slotSelected (QuickLoadPreset& selected)
         syncSelection();
 }
 
-void QuickLoadSlots::slotWaiting (QuickLoadPreset& waiting)
+void QuickLoadSlots::slotWaiting (QuickLoadSlot& waiting)
 {
     for (auto& slot : slots)
         if (slot.get() != &waiting)

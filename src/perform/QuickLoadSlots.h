@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/QuickLoadTarget.h"
-#include "perform/QuickLoadPreset.h"
+#include "perform/QuickLoadSlot.h"
 
 #include <memory>
 #include <vector>
@@ -19,7 +19,7 @@ public:
     static constexpr int slotsPerPage = 20;
     static constexpr int numPages = numSlots / slotsPerPage;
 
-    explicit QuickLoadSlots (const ZevKeyboardProcessor& keyboard);
+    explicit QuickLoadSlots (const HeldNotes& keyboard);
     ~QuickLoadSlots() override;
 
     /** The preset manager's operations, installed by the owner; every slot uses them. */
@@ -35,8 +35,8 @@ public:
     std::function<void (int page)> onPageChanged;
 
     int getNumSlots() const noexcept { return (int) slots.size(); }
-    QuickLoadPreset& getSlot (int index) { return *slots[(size_t) index]; }
-    const QuickLoadPreset& getSlot (int index) const { return *slots[(size_t) index]; }
+    QuickLoadSlot& getSlot (int index) { return *slots[(size_t) index]; }
+    const QuickLoadSlot& getSlot (int index) const { return *slots[(size_t) index]; }
     static bool isValidIndex (int index) noexcept { return index >= 0 && index < numSlots; }
 
     /** Index of the selected (waiting) slot, the last one in index order; -1 for none. */
@@ -59,11 +59,11 @@ public:
     bool hasWaitingSlot() const override;
 
 private:
-    void slotSelected (QuickLoadPreset& slot);
-    void slotWaiting (QuickLoadPreset& slot);
+    void slotSelected (QuickLoadSlot& slot);
+    void slotWaiting (QuickLoadSlot& slot);
     void slotRenamed (const juce::File& oldFile, const juce::File& newFile);
 
-    std::vector<std::unique_ptr<QuickLoadPreset>> slots;
+    std::vector<std::unique_ptr<QuickLoadSlot>> slots;
     int currentPage = 0;
 
     JUCE_DECLARE_NON_COPYABLE (QuickLoadSlots)

@@ -1,6 +1,6 @@
 #include "plugins/OnLoad.h"
 
-#include "app/TonoraColour.h"
+#include "looks/Palette.h"
 #include "plugins/ParamText.h"
 
 #include <algorithm>
@@ -10,7 +10,7 @@ namespace
 const char* const rowKeys[] = { "State", "NameCcBoxSel", "NoteBoxSel", "VeloBoxSel", "Name" };
 }
 
-OnLoad::OnLoad (int row, DelayedMidiMessageTimer& t) : Plugin (typeNameText, row), timer (t), presets (*this, "Trigger")
+OnLoad::OnLoad (int row, DelayedMessageQueue& t) : Plugin (typeNameText, row), timer (t), presets (*this, "Trigger")
 {
     setName (typeNameText);
     for (int i = 0; i < numRows; ++i)
@@ -141,11 +141,11 @@ void OnLoad::paintPlugin (juce::Graphics& g)
     const auto title = juce::jmin (0.11f * h, h);
 
     g.setColour (juce::Colours::white);
-    g.setFont (TonoraColour::fontAtHeight (true, 0.5f * title));
+    g.setFont (Fonts::bold (0.5f * title));
     g.drawText ("Trigger", juce::Rectangle<float> (0.0f, 0.0f, w, title), juce::Justification::centred, true);
 
     const auto presetBox = presets.getBounds().toFloat();
-    g.setFont (TonoraColour::fontAtHeight (false, 0.6f * presetBox.getHeight()));
+    g.setFont (Fonts::regular (0.6f * presetBox.getHeight()));
     g.drawText ("Preset", presetBox.withRightX (presetBox.getX() - 0.015f * w).withLeft (0.0f),
                 juce::Justification::centredRight, true);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/DelayUser.h"
-#include "engine/DelayedMidiMessageTimer.h"
+#include "timing/QueueOwner.h"
+#include "timing/DelayedMessageQueue.h"
 #include "plugins/OnLoadRow.h"
 #include "plugins/Plugin.h"
 #include "plugins/PluginPresets.h"
@@ -19,7 +19,7 @@
     30 ms later. Those two are timed on the delayed-message queue (the engine's clock); if
     the plugin goes away before they are due, its destructor sends them at once, so a
     removed trigger never leaves a note hanging. */
-class OnLoad : public Plugin, public DelayUser
+class OnLoad : public Plugin, public QueueOwner
 {
 public:
     static constexpr const char* typeNameText = "OnLoad";
@@ -28,7 +28,7 @@ public:
     static constexpr int allNotesOffDelayMs = 30;
 
     /** Message thread. */
-    OnLoad (int rowIndex, DelayedMidiMessageTimer& timer);
+    OnLoad (int rowIndex, DelayedMessageQueue& timer);
     ~OnLoad() override;
 
     ParamList getParams() override;
@@ -58,7 +58,7 @@ private:
     void deliver (juce::MidiMessage& message, int id);
     void schedule (const juce::MidiMessage& message, int delayMs);
 
-    DelayedMidiMessageTimer& timer;
+    DelayedMessageQueue& timer;
     std::array<std::unique_ptr<OnLoadRow>, numRows> rows;
     PluginPresets<OnLoad> presets;
 

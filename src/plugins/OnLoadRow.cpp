@@ -1,6 +1,6 @@
 #include "plugins/OnLoadRow.h"
 
-#include "app/TonoraColour.h"
+#include "looks/Palette.h"
 #include "plugins/ParamText.h"
 
 namespace
@@ -178,14 +178,14 @@ void OnLoadRow::resized()
     valueBox.setBounds (area.removeFromLeft (juce::roundToInt (0.08f * (float) w)));
     area.removeFromLeft (2 * gap);
     nameLabel.setBounds (area);
-    nameLabel.setFont (TonoraColour::fontAtHeight (false, 0.57f * (float) h));
+    nameLabel.setFont (Fonts::regular (0.57f * (float) h));
 }
 
 void OnLoadRow::paint (juce::Graphics& g)
 {
     const auto alpha = isRowEnabled() ? 1.0f : 0.5f;
     g.setColour (juce::Colours::white.withAlpha (alpha));
-    g.setFont (TonoraColour::fontAtHeight (false, 0.57f * (float) getHeight()));
+    g.setFont (Fonts::regular (0.57f * (float) getHeight()));
     g.drawText ("Trigger on preset load", captionArea, juce::Justification::centredLeft, true);
     g.drawText (isControllerMode() ? "Value" : "Velocity", valueCaptionArea.withTrimmedRight (juce::roundToInt (0.01f * (float) getWidth())),
                 juce::Justification::centredRight, true);

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "app/PluginLabelEditorLAF.h"
-#include "app/PluginLabelLAF.h"
-#include "app/RowEnableButtonLAF.h"
-#include "app/SwitchButtonLAF.h"
+#include "looks/PluginLabelEditorLAF.h"
+#include "looks/PluginLabelLAF.h"
+#include "looks/RowEnableButtonLAF.h"
+#include "looks/SwitchButtonLAF.h"
 #include "plugins/NoteNameBox.h"
-#include "plugins/NoteNameBoxLAF.h"
+#include "looks/NoteNameBoxLAF.h"
 
 /** One of the eight rows of the OnLoad editor: when enabled, a note (with its velocity) or
     a controller (with its value) to send when a preset is applied, and a free name.

@@ -1,6 +1,6 @@
 #include "plugins/Plugin.h"
 
-#include "app/TonoraColour.h"
+#include "looks/Palette.h"
 
 Plugin::Plugin (const juce::String& type, int row) : typeName (type), rowIndex (row)
 {
@@ -19,7 +19,7 @@ void Plugin::paint (juce::Graphics& g)
 {
     const auto w = (float) juce::jmax (0, getWidth() - 2);
     const auto h = (float) juce::jmax (0, getHeight() - 2);
-    g.setColour (juce::Colour (TonoraColour::pluginBackground));
+    g.setColour (juce::Colour (Palette::pluginBackground));
     g.fillRoundedRectangle (1.0f, 1.0f, w, h, 0.04f * (float) getHeight());
     paintPlugin (g);
 }

@@ -1,6 +1,6 @@
 #include "plugins/PluginCloseButton.h"
 
-#include "app/TonoraColour.h"
+#include "looks/Palette.h"
 
 PluginCloseButton::PluginCloseButton()
 {
@@ -16,7 +16,7 @@ void PluginCloseButton::paintButton (juce::Graphics& g, bool highlighted, bool d
         return;
 
     g.setColour (juce::Colours::white.withAlpha (highlighted || down ? 1.0f : 0.6f));
-    g.setFont (TonoraColour::fontAtHeight (false, 1.1f * area.getHeight()));
+    g.setFont (Fonts::regular (1.1f * area.getHeight()));
     g.drawText (juce::String (juce::CharPointer_UTF8 ("\xc3\x97")), area, juce::Justification::centred, false);
 }
 

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "engine/DelayedMidiMessageTimer.h"
+#include "timing/DelayedMessageQueue.h"
 
 /** What a plugin needs from the engine when it is built: the delayed-message queue its
     timing runs on (whose scheduler also carries the engine's clock). */
 struct PluginContext
 {
-    DelayedMidiMessageTimer& timer;
+    DelayedMessageQueue& timer;
 
     /** The program's own queue. */
-    static PluginContext program() { return { *DelayedMidiMessageTimer::getInstance() }; }
+    static PluginContext program() { return { *DelayedMessageQueue::getInstance() }; }
 };

@@ -1,8 +1,8 @@
 #include "plugins/PluginPresetFolder.h"
 
 #include "plugins/PluginDocumentIds.h"
-#include "presets/AtomicFile.h"
-#include "presets/SafeXml.h"
+#include "files/AtomicFile.h"
+#include "files/SafeXml.h"
 
 PluginPresetFolder::PluginPresetFolder (const juce::String& folderName) : folder (folderFor (folderName))
 {

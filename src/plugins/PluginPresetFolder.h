@@ -1,7 +1,7 @@
 #pragma once
 
 #include "plugins/Plugin.h"
-#include "presets/SafeFileName.h"
+#include "files/SafeFileName.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "app/ZevComboBox.h"
-#include "plugins/PluginPresetBoxLAF.h"
+#include "looks/PluginPresetBoxLAF.h"
 #include "plugins/PluginPresetFolder.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -175,7 +174,7 @@ private:
     T& plugin;
     PluginPresetFolder folder;
     PluginPresetBoxLAF boxLAF;
-    ZevComboBox box;
+    juce::ComboBox box;
     juce::StringArray filePaths;
     std::unique_ptr<juce::FileChooser> chooser;
 

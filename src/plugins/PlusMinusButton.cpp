@@ -1,6 +1,6 @@
 #include "plugins/PlusMinusButton.h"
 
-#include "app/TonoraColour.h"
+#include "looks/Palette.h"
 
 namespace
 {
@@ -31,6 +31,6 @@ void PlusMinusButton::paintButton (juce::Graphics& g, bool highlighted, bool dow
     const auto& name = getName();
     const auto height = (name.length() == 1 ? 1.15f : 0.85f) * face.getHeight();
     g.setColour (juce::Colours::white.withAlpha (getToggleState() ? 1.0f : 0.35f));
-    g.setFont (TonoraColour::fontAtHeight (false, height));
+    g.setFont (Fonts::regular (height));
     g.drawText (name, face, juce::Justification::centred, false);
 }

@@ -1,7 +1,7 @@
 #include "plugins/Repeater.h"
 
-#include "app/LookPainting.h"
-#include "app/TonoraColour.h"
+#include "looks/LookPainting.h"
+#include "looks/Palette.h"
 #include "plugins/ParamText.h"
 
 #include <algorithm>
@@ -40,7 +40,7 @@ void drawCaption (juce::Graphics& g, const juce::String& text, juce::Rectangle<f
                   juce::Justification justification)
 {
     g.setColour (juce::Colours::white);
-    g.setFont (TonoraColour::fontAtHeight (false, height));
+    g.setFont (Fonts::regular (height));
     g.drawFittedText (text, area.toNearestInt(), justification, 1, 0.8f);
 }
 } // namespace
@@ -55,22 +55,19 @@ Repeater::CustomTextButton::CustomTextButton (int stepIndex)
 
 void Repeater::CustomTextButton::paintButton (juce::Graphics& g, bool highlighted, bool)
 {
-    auto* palette = TonoraColour::getInstance();
-    if (palette == nullptr)
-        return;
 
     const auto on = getToggleState();
-    auto fill = on ? palette->accent : palette->control;
+    auto fill = on ? Palette::accent : Palette::control;
     if (highlighted)
         fill = fill.brighter (0.1f);
     const auto face = LookPainting::innerRect (getLocalBounds()).reduced (1.0f, 0.0f);
     LookPainting::fillRounded (g, face, 0.2f * juce::jmin (face.getWidth(), face.getHeight()), fill);
     LookPainting::drawBoldCaption (g, getButtonText(), face, juce::jmin (0.5f * face.getHeight(), 0.75f * face.getWidth()),
-                                   on ? juce::Colours::white : palette->dimText);
+                                   on ? juce::Colours::white : Palette::dimText);
 }
 
 //==============================================================================
-Repeater::Repeater (int row, int tempo, DelayedMidiMessageTimer& t) : Plugin (typeNameText, row), timer (t), presets (*this, "Repeater")
+Repeater::Repeater (int row, int tempo, DelayedMessageQueue& t) : Plugin (typeNameText, row), timer (t), presets (*this, "Repeater")
 {
     setName (typeNameText);
     heldKeys.reserve (128);
@@ -704,7 +701,7 @@ void Repeater::resizePlugin()
 
     noteLengthSlider.setBounds (box (0.6f * w, 0.135f * h, 0.37f * w, 0.025f * h));
     tempoLabel.setBounds (box (0.13f * w, 0.123f * h, 0.084f * w, 0.05f * h));
-    tempoLabel.setFont (TonoraColour::fontAtHeight (true, 0.035f * h));
+    tempoLabel.setFont (Fonts::bold (0.035f * h));
 
     const auto buttonW = 0.18f * w;
     const auto buttonH = 0.045f * w;
@@ -741,7 +738,7 @@ void Repeater::paintPlugin (juce::Graphics& g)
     const auto captionH = 0.032f * h;
 
     g.setColour (juce::Colours::white);
-    g.setFont (TonoraColour::fontAtHeight (true, 0.6f * title));
+    g.setFont (Fonts::bold (0.6f * title));
     g.drawText (typeName, juce::Rectangle<float> (0.0f, 0.0f, w, title), juce::Justification::centred, true);
 
     const auto tempoBox = tempoLabel.getBounds().toFloat();

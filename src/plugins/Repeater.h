@@ -1,14 +1,14 @@
 #pragma once
 
-#include "app/PluginLabelEditorLAF.h"
-#include "app/PluginLabelLAF.h"
-#include "app/SettingsSliderLAF.h"
-#include "app/StepSliderLAF.h"
-#include "app/TextButtonLAF.h"
-#include "app/ToggleButtonLAF.h"
-#include "app/VelViaCCLabelLAF.h"
-#include "engine/DelayUser.h"
-#include "engine/DelayedMidiMessageTimer.h"
+#include "looks/PluginLabelEditorLAF.h"
+#include "looks/PluginLabelLAF.h"
+#include "looks/SettingsSliderLAF.h"
+#include "looks/StepSliderLAF.h"
+#include "looks/TextButtonLAF.h"
+#include "looks/ToggleButtonLAF.h"
+#include "looks/VelViaCCLabelLAF.h"
+#include "timing/QueueOwner.h"
+#include "timing/DelayedMessageQueue.h"
 #include "plugins/Plugin.h"
 #include "plugins/PluginPresets.h"
 #include "plugins/PlusMinusButton.h"
@@ -31,7 +31,7 @@
     while a message is queued or emitted: the queue calls back into the Repeater with its
     own lock held, so holding ours while queueing would invert the lock order. */
 class Repeater : public Plugin,
-                 public DelayUser,
+                 public QueueOwner,
                  public juce::Button::Listener,
                  public juce::Slider::Listener,
                  private juce::Label::Listener
@@ -65,7 +65,7 @@ public:
     };
 
     /** Message thread. The tempo is the initial text of the tempo field. */
-    Repeater (int rowIndex, int tempo, DelayedMidiMessageTimer& timer);
+    Repeater (int rowIndex, int tempo, DelayedMessageQueue& timer);
     ~Repeater() override;
 
     /** Message thread: receives the integer tempo after the user changed the tempo field. */
@@ -168,7 +168,7 @@ private:
     void queueFromTick (const juce::MidiMessage& message, int delayMs) { queue (message, delayMs + 1); }
     static int truncatedMs (double ms);
 
-    DelayedMidiMessageTimer& timer;
+    DelayedMessageQueue& timer;
     Mirror mirror;
     std::atomic<int> numSteps { 0 };
     std::atomic<float> stepLengthMs { 500.0f };

@@ -1,6 +1,6 @@
 #include "plugins/Transposer.h"
 
-#include "app/TonoraColour.h"
+#include "looks/Palette.h"
 #include "plugins/ParamText.h"
 
 namespace
@@ -106,7 +106,7 @@ void Transposer::resizePlugin()
     const auto labelBox = juce::Rectangle<float> (w / 2.0f - 0.85f * d, title + (h - title) / 2.0f - 0.5f * d - 0.03f * h,
                                                   1.7f * d, d);
     valueLabel.setBounds (labelBox.toNearestInt());
-    valueLabel.setFont (TonoraColour::fontAtHeight (true, 0.74f * d));
+    valueLabel.setFont (Fonts::bold (0.74f * d));
 
     getStepButton (1).setBounds (labelBox.withX (labelBox.getX() - 1.2f * d - 1.0f).withWidth (1.2f * d).toNearestInt());
     getStepButton (0).setBounds (labelBox.withX (labelBox.getRight()).withWidth (1.2f * d).toNearestInt());
@@ -121,10 +121,10 @@ void Transposer::paintPlugin (juce::Graphics& g)
     const auto title = juce::jmin (0.19f * h, h);
 
     g.setColour (juce::Colours::white);
-    g.setFont (TonoraColour::fontAtHeight (true, w / 8.0f));
+    g.setFont (Fonts::bold (w / 8.0f));
     g.drawText (typeName, juce::Rectangle<float> (0.0f, 0.0f, w, title), juce::Justification::centred, true);
 
     const auto body = juce::Rectangle<float> (0.0f, title, w, h - title).reduced (0.04f * w, 0.04f * h);
-    g.setColour (juce::Colour (TonoraColour::pluginPanel));
+    g.setColour (juce::Colour (Palette::pluginPanel));
     g.fillRoundedRectangle (body, 0.04f * h);
 }

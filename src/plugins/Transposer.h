@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/PluginLabelEditorLAF.h"
-#include "app/PluginLabelLAF.h"
+#include "looks/PluginLabelEditorLAF.h"
+#include "looks/PluginLabelLAF.h"
 #include "plugins/Plugin.h"
 #include "plugins/PlusMinusButton.h"
 

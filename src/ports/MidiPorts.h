@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ports/OutputPortSink.h"
+#include "engine/OutputPortSink.h"
 #include "ports/VirtualPortKit.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>

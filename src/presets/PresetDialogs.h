@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/YesNoDialog.h"
+#include "looks/YesNoDialog.h"
 
 /** A yes/no question of two centred lines above the buttons. */
 class TwoLineQuestion : public YesNoDialog

@@ -1,6 +1,6 @@
 #include "presets/PresetDocument.h"
 
-#include "plugins/PluginSlots.h"
+#include "matrix/PluginInstaller.h"
 #include "presets/PresetIds.h"
 
 namespace PresetDocument
@@ -78,7 +78,7 @@ juce::ValueTree saveStateToTree (MatrixModel& matrix, const juce::String& preset
     {
         juce::ValueTree rowTree (pluginRow (r));
         for (int k = 0; k < MatrixModel::numPluginSlots; ++k)
-            rowTree.appendChild (PluginSlots::writeSlot (matrix, r, k), nullptr);
+            rowTree.appendChild (PluginInstaller::writeSlot (matrix, r, k), nullptr);
         pluginRows.appendChild (rowTree, nullptr);
         names.setProperty (PresetIds::name (r), matrix.getInstrumentName (r), nullptr);
     }
@@ -137,7 +137,7 @@ void loadStateFromTree (const juce::ValueTree& tree, MatrixModel& matrix, const 
     {
         const auto rowTree = pluginRows.getChild (r);
         for (int k = 0; k < MatrixModel::numPluginSlots; ++k)
-            PluginSlots::readSlot (matrix, r, k, rowTree.getChild (k), *pluginContext);
+            PluginInstaller::readSlot (matrix, r, k, rowTree.getChild (k), *pluginContext);
     }
 }
 

@@ -1,7 +1,7 @@
 #include "remote/RemoteSync.h"
 #include "remote/RemoteTrees.h"
 
-RemoteSync::RemoteSync (IPCServer& s, QuickLoadSlots& q, SwitchesModel& sw, const MatrixModel& m)
+RemoteSync::RemoteSync (RemoteServer& s, QuickLoadSlots& q, SwitchesModel& sw, const MatrixModel& m)
     : server (s),
       slots (q),
       switches (sw),

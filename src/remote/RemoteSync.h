@@ -2,7 +2,7 @@
 
 #include "matrix/MatrixModel.h"
 #include "perform/QuickLoadSlots.h"
-#include "remote/IPCServer.h"
+#include "remote/RemoteServer.h"
 #include "settings/SwitchesModel.h"
 
 /** Connects the remote server to the models, as the main component wires them: what a
@@ -17,7 +17,7 @@
 class RemoteSync
 {
 public:
-    RemoteSync (IPCServer& server, QuickLoadSlots& slots, SwitchesModel& switches, const MatrixModel& matrix);
+    RemoteSync (RemoteServer& server, QuickLoadSlots& slots, SwitchesModel& switches, const MatrixModel& matrix);
     /** Takes back the callbacks it installed. */
     ~RemoteSync();
 
@@ -31,7 +31,7 @@ public:
     void sendBypass();
 
 private:
-    IPCServer& server;
+    RemoteServer& server;
     QuickLoadSlots& slots;
     SwitchesModel& switches;
     const MatrixModel& matrix;

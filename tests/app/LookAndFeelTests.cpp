@@ -1,27 +1,24 @@
 #include <gtest/gtest.h>
 
-#include "app/EmbeddedImages.h"
-#include "app/MatrixComboBoxLAF.h"
-#include "app/MatrixSliderLAF.h"
-#include "app/GeneralComboboxLAF.h"
-#include "app/PowerButtonLAF.h"
-#include "app/PresetComboboxLAF.h"
-#include "app/QLPComboboxLAF.h"
-#include "app/SettingsSliderLAF.h"
-#include "app/StepSliderLAF.h"
-#include "app/SwitchButtonLAF.h"
-#include "app/TextButtonLAF.h"
-#include "app/TonoraColour.h"
-#include "app/VelViaCCLabelLAF.h"
+#include "looks/EmbeddedImages.h"
+#include "looks/MatrixComboBoxLAF.h"
+#include "looks/MatrixSliderLAF.h"
+#include "looks/GeneralComboboxLAF.h"
+#include "looks/PowerButtonLAF.h"
+#include "looks/PresetComboboxLAF.h"
+#include "looks/QLPComboboxLAF.h"
+#include "looks/SettingsSliderLAF.h"
+#include "looks/StepSliderLAF.h"
+#include "looks/SwitchButtonLAF.h"
+#include "looks/TextButtonLAF.h"
+#include "looks/Palette.h"
+#include "looks/VelViaCCLabelLAF.h"
 
 namespace
 {
-using PaletteColour = const juce::Colour TonoraColour::*;
+using PaletteColour = const juce::Colour*;
 
-juce::Colour paletteColour (PaletteColour member)
-{
-    return TonoraColour::getInstance()->*member;
-}
+juce::Colour paletteColour (PaletteColour colour) { return *colour; }
 
 juce::Image blankImage (int width, int height, juce::Colour background = juce::Colours::transparentBlack)
 {
@@ -161,10 +158,10 @@ TEST (TextButtonLAF, FillsWithTheColourOfWhatTheButtonStandsFor)
         bool whiteText;
     };
     const Case cases[] = {
-        { "Mel", true, &TonoraColour::melody, true },     { "Low", true, &TonoraColour::low, true },
-        { "Mel Low", true, &TonoraColour::melody, true }, { "Low Mel", true, &TonoraColour::melody, true },
-        { "Voice 3", true, &TonoraColour::accent, true }, { "Mel", false, &TonoraColour::control, false },
-        { "Voice 3", false, &TonoraColour::control, false },
+        { "Mel", true, &Palette::melody, true },     { "Low", true, &Palette::low, true },
+        { "Mel Low", true, &Palette::melody, true }, { "Low Mel", true, &Palette::melody, true },
+        { "Voice 3", true, &Palette::accent, true }, { "Mel", false, &Palette::control, false },
+        { "Voice 3", false, &Palette::control, false },
     };
 
     TextButtonLAF laf;
@@ -194,7 +191,7 @@ TEST (PowerButtonLAF, DrawsNothingUntilItsImageIsSet)
 
     laf.setImage (EmbeddedImages::Id::iconPower);
     const auto hovered = drawButton (laf, button, true);
-    EXPECT_TRUE (pixelIs (hovered, 5, 20, paletteColour (&TonoraColour::accent)));
+    EXPECT_TRUE (pixelIs (hovered, 5, 20, paletteColour (&Palette::accent)));
     EXPECT_GT (countPixels (hovered, { 12, 12, 16, 16 }, isNearWhite), 0) << "the symbol should be white when hovered";
 
     const auto idle = drawButton (laf, button, false);
@@ -230,7 +227,7 @@ TEST (ComboboxLAF, PresetBoxesNameAnEmptyPresetButGeneralBoxesDoNot)
         box.setBounds (0, 0, 200, 30);
 
         const auto image = drawComboBox (*c.laf, box);
-        EXPECT_TRUE (pixelIs (image, 5, 15, paletteColour (&TonoraColour::control)));
+        EXPECT_TRUE (pixelIs (image, 5, 15, paletteColour (&Palette::control)));
         // Only the text can be white left of the arrow.
         EXPECT_EQ (countPixels (image, { 0, 0, 150, 30 }, isNearWhite) > 0, c.expectText);
         EXPECT_GT (countPixels (image, { 170, 0, 30, 30 }, isNearWhite), 0) << "the drop-down arrow is missing";
@@ -261,10 +258,10 @@ TEST (MatrixComboBoxLAF, ColoursThePortByItsGroupWhileItsSplitIsOn)
         bool whiteText;
     };
     const Case cases[] = {
-        { 1, false, false, &TonoraColour::accent, true },  { 3, true, false, &TonoraColour::low, true },
-        { 3, false, true, &TonoraColour::emptySlot, false }, { 4, false, true, &TonoraColour::melody, true },
-        { 4, true, false, &TonoraColour::emptySlot, false }, { 5, false, true, &TonoraColour::melody, true },
-        { 9, true, true, &TonoraColour::emptySlot, false },
+        { 1, false, false, &Palette::accent, true },  { 3, true, false, &Palette::low, true },
+        { 3, false, true, &Palette::emptySlot, false }, { 4, false, true, &Palette::melody, true },
+        { 4, true, false, &Palette::emptySlot, false }, { 5, false, true, &Palette::melody, true },
+        { 9, true, true, &Palette::emptySlot, false },
     };
 
     bool lowOn = false, upperOn = false;
@@ -297,7 +294,7 @@ TEST (VelViaCCLabelLAF, FadesWhileItOrItsParentIsDisabled)
     };
     const auto faint = juce::Colours::black.overlaidWith (juce::Colour (0x12eff0f1));
     const Case cases[] = {
-        { true, true, juce::Colour (TonoraColour::pluginPanel) },
+        { true, true, juce::Colour (Palette::pluginPanel) },
         { false, true, faint },
         { true, false, faint },
     };
@@ -379,8 +376,8 @@ TEST (SettingsSliderLAF, ThumbRunsFlushFromEndToEnd)
         setUpSlider (slider, juce::Slider::LinearHorizontal, 200, 20, c.value);
 
         const auto image = snapshot (slider);
-        EXPECT_TRUE (pixelIs (image, c.thumbX, 10, paletteColour (&TonoraColour::sliderThumb)));
-        EXPECT_TRUE (pixelIs (image, c.trackX, 10, paletteColour (&TonoraColour::sliderTrack)));
+        EXPECT_TRUE (pixelIs (image, c.thumbX, 10, paletteColour (&Palette::sliderThumb)));
+        EXPECT_TRUE (pixelIs (image, c.trackX, 10, paletteColour (&Palette::sliderTrack)));
         slider.setLookAndFeel (nullptr);
     }
 }
@@ -411,10 +408,10 @@ TEST (SettingsSliderLAF, ZoomAndPolySlidersMarkTheirDoubleClickValue)
 
         // The mark's centre is 0.5 × 11.7 + 0.5 × 188.3 = 100, so it lights columns 99 and 100.
         const auto image = snapshot (slider);
-        const auto trackRed = paletteColour (&TonoraColour::sliderTrack).getRed();
+        const auto trackRed = paletteColour (&Palette::sliderTrack).getRed();
         EXPECT_EQ (image.getPixelAt (99, 10).getRed() > trackRed + 30, c.marked);
         EXPECT_EQ (image.getPixelAt (100, 10).getRed() > trackRed + 30, c.marked);
-        EXPECT_TRUE (pixelIs (image, 60, 10, paletteColour (&TonoraColour::sliderTrack)));
+        EXPECT_TRUE (pixelIs (image, 60, 10, paletteColour (&Palette::sliderTrack)));
         slider.setLookAndFeel (nullptr);
     }
 }
@@ -445,7 +442,7 @@ TEST (MatrixSliderLAF, ThumbShowsTheVisibleShareAndFadesWhenAllIsVisible)
         slider.setLookAndFeel (&laf);
         setUpSlider (slider, juce::Slider::LinearVertical, 10, 200, c.value);
 
-        const auto bar = paletteColour (&TonoraColour::bar);
+        const auto bar = paletteColour (&Palette::bar);
         const auto expected = c.thumbAlpha == 0 ? bar : bar.overlaidWith (juce::Colours::white.withAlpha ((juce::uint8) c.thumbAlpha));
         EXPECT_TRUE (pixelIs (snapshot (slider), 5, c.sampleY, expected));
         slider.setLookAndFeel (nullptr);
@@ -472,9 +469,9 @@ TEST (StepSliderLAF, BarGrowsFromTheBottomInsideTheFrame)
 
         const auto image = snapshot (slider);
         EXPECT_TRUE (pixelIs (image, 10, c.sampleY,
-                              c.bar ? paletteColour (&TonoraColour::accent) : juce::Colour (TonoraColour::pluginPanel)));
-        EXPECT_TRUE (pixelIs (image, 1, 50, juce::Colour (TonoraColour::pluginBackground)));
-        EXPECT_TRUE (pixelIs (image, 10, 98, juce::Colour (TonoraColour::pluginBackground)));
+                              c.bar ? paletteColour (&Palette::accent) : juce::Colour (Palette::pluginPanel)));
+        EXPECT_TRUE (pixelIs (image, 1, 50, juce::Colour (Palette::pluginBackground)));
+        EXPECT_TRUE (pixelIs (image, 10, 98, juce::Colour (Palette::pluginBackground)));
         slider.setLookAndFeel (nullptr);
     }
 }

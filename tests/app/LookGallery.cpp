@@ -1,7 +1,7 @@
 #include "app/LookGallery.h"
 
-#include "app/EmbeddedImages.h"
-#include "app/TonoraColour.h"
+#include "looks/EmbeddedImages.h"
+#include "looks/Palette.h"
 
 namespace
 {
@@ -53,7 +53,7 @@ LookGallery::LookGallery() :
     addCell ("MatrixComboBoxLAF", matrixBox, 50, 24);
 
     pluginLabel.setText ("64", juce::dontSendNotification);
-    pluginLabel.setFont (TonoraColour::fontAtHeight (false, 15.0f));
+    pluginLabel.setFont (Fonts::regular (15.0f));
     velViaCCLabel.setText ("11", juce::dontSendNotification);
     pluginEditor.setText ("72");
     pluginEditor.setJustification (juce::Justification::centred);
@@ -121,7 +121,7 @@ LookGallery::~LookGallery()
 void LookGallery::addCell (const juce::String& name, juce::Component& widget, int width, int height)
 {
     auto* caption = captions.add (std::make_unique<juce::Label> (name, name));
-    caption->setFont (TonoraColour::fontAtHeight (false, 13.0f));
+    caption->setFont (Fonts::regular (13.0f));
     caption->setColour (juce::Label::textColourId, juce::Colours::white.withAlpha (0.8f));
     caption->setJustificationType (juce::Justification::centred);
     addAndMakeVisible (caption);
@@ -132,11 +132,10 @@ void LookGallery::addCell (const juce::String& name, juce::Component& widget, in
 
 void LookGallery::paint (juce::Graphics& g)
 {
-    auto* palette = TonoraColour::getInstance();
-    g.fillAll (palette != nullptr ? palette->background : juce::Colours::black);
+    g.fillAll (Palette::background);
 
     // A plate behind each widget, in the colour most of them sit on in the program.
-    g.setColour (palette != nullptr ? palette->panel : juce::Colours::darkgrey);
+    g.setColour (Palette::panel);
     for (size_t i = 0; i < cells.size(); ++i)
     {
         const auto column = (int) i % columns;

@@ -2,7 +2,7 @@
 
 #include "TestSupport.h"
 #include "app/LookGallery.h"
-#include "app/TonoraColour.h"
+#include "looks/Palette.h"
 
 #include <set>
 
@@ -15,14 +15,13 @@ TEST (LookGallery, RendersToPng)
     // The sheet must actually show the theme: many colours, and every split colour somewhere.
     std::set<juce::uint32> colours;
     int accent = 0, low = 0;
-    const auto* palette = TonoraColour::getInstance();
     for (int y = 0; y < image.getHeight(); ++y)
         for (int x = 0; x < image.getWidth(); ++x)
         {
             const auto c = image.getPixelAt (x, y);
             colours.insert (c.getARGB());
-            accent += c == palette->accent ? 1 : 0;
-            low += c == palette->low ? 1 : 0;
+            accent += c == Palette::accent ? 1 : 0;
+            low += c == Palette::low ? 1 : 0;
         }
     EXPECT_GT (colours.size(), 100u);
     EXPECT_GT (accent, 500);

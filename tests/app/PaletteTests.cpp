@@ -1,37 +1,40 @@
-#include "app/TonoraColour.h"
+#include "looks/Palette.h"
 
 #include <gtest/gtest.h>
 
-TEST (Palette, OneInstanceWithItsColours)
+TEST (Palette, ColoursAndTypefaces)
 {
-    auto* p = TonoraColour::getInstance();
-    ASSERT_NE (p, nullptr);
-    EXPECT_EQ (TonoraColour::getInstance(), p);
-    EXPECT_EQ (p->accent.getARGB(), 0xff3281f0u);
-    EXPECT_EQ (p->menuHighlight, p->accent);
-    EXPECT_EQ (p->gridLine.getAlpha(), 0x19);
-    EXPECT_EQ (p->regularFont.getTypefaceName(), "Liberation Sans");
-    EXPECT_TRUE (p->boldFont.isBold() || p->boldFont.getTypefaceStyle().containsIgnoreCase ("Bold"));
+    EXPECT_EQ (Palette::accent.getARGB(), 0xff3281f0u);
+    EXPECT_EQ (Palette::menuHighlight, Palette::accent);
+    EXPECT_EQ (Palette::gridLine.getAlpha(), 0x19);
+    EXPECT_EQ (Fonts::regular (12.0f).getTypefaceName(), "Liberation Sans");
+    const auto bold = Fonts::bold (12.0f);
+    EXPECT_TRUE (bold.isBold() || bold.getTypefaceStyle().containsIgnoreCase ("Bold"));
 }
 
-TEST (Palette, FontHeightsAreSetByEachPainterAndClamped)
+TEST (Palette, EachFontHasItsOwnClampedHeight)
 {
-    EXPECT_FLOAT_EQ (TonoraColour::fontAtHeight (true, 12.0f).getHeight(), 12.0f);
-    EXPECT_FLOAT_EQ (TonoraColour::fontAtHeight (true, 30.0f).getHeight(), 30.0f);
-    EXPECT_FLOAT_EQ (TonoraColour::fontAtHeight (false, 0.0f).getHeight(), 0.1f);
-    EXPECT_FLOAT_EQ (TonoraColour::fontAtHeight (false, 1.0e6f).getHeight(), 10000.0f);
+    // Two painters one after the other each keep their own height.
+    const auto small = Fonts::bold (12.0f);
+    const auto large = Fonts::bold (30.0f);
+    EXPECT_FLOAT_EQ (small.getHeight(), 12.0f);
+    EXPECT_FLOAT_EQ (large.getHeight(), 30.0f);
+    EXPECT_FLOAT_EQ (Fonts::regular (0.0f).getHeight(), 0.1f);
+    EXPECT_FLOAT_EQ (Fonts::regular (1.0e6f).getHeight(), 10000.0f);
 }
 
-TEST (Palette, NeverRebuiltAfterShutdownDeletion)
+TEST (Palette, TypefacesNeverReloadedAfterShutdownRelease)
 {
-    // In a child process, so the rest of the tests keep their palette.
+    // In a child process, so the rest of the tests keep their typefaces.
     EXPECT_EXIT (
         {
-            delete TonoraColour::getInstance();
-            const bool gone = TonoraColour::getInstance() == nullptr && TonoraColour::hasBeenDeleted();
-            // Painting still works without it, with the framework's font.
-            const bool fallback = TonoraColour::fontAtHeight (true, 14.0f).getHeight() == 14.0f;
-            std::_Exit (gone && fallback ? 0 : 1);
+            EXPECT_EQ (Fonts::regular (12.0f).getTypefaceName(), "Liberation Sans");
+            juce::DeletedAtShutdown::deleteAll();
+            const bool released = Fonts::haveBeenReleased();
+            // Painting still works without them, with the framework's font.
+            const auto fallback = Fonts::bold (14.0f);
+            const bool usable = fallback.getHeight() == 14.0f && fallback.getTypefaceName() != "Liberation Sans";
+            std::_Exit (released && usable ? 0 : 1);
         },
         testing::ExitedWithCode (0), "");
 }

@@ -140,11 +140,11 @@ struct EngineParts
 
     Clock clock;
     TickScheduler scheduler;
-    DelayedMidiMessageTimer timer;
+    DelayedMessageQueue timer;
     SettingsModel settings;
     MatrixModel matrix;
     SwitchesModel switches;
-    ZevKeyboardProcessor keyboard;
+    HeldNotes keyboard;
     InputDeviceListModel inputs;
     FakeInputBackend inputBackend;
     Outputs outputs;

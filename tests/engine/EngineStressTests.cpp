@@ -64,7 +64,7 @@ TEST (EngineStress, NotesFromTwoThreadsWhileTheMessageThreadChangesEverything)
         {
             case 0: engine.matrix.setNumActiveVoices (1 + random.nextInt (8)); break;
             case 1: engine.matrix.setCell (random.nextInt (32), random.nextInt (8), random.nextBool(), true); break;
-            case 2: engine.processor.getMonoProcessor().reset(); engine.processor.getPolyProcessor().reset(); break;
+            case 2: engine.processor.getMonoStage().reset(); engine.processor.getPolyStage().reset(); break;
             case 3: engine.processor.sendAllNotesOff(); break;
             case 4: engine.matrix.getPluginSlot (random.nextInt (16), random.nextInt (3)).set (std::make_unique<ShiftPlugin> (0, 12)); break;
             case 5: engine.switches.setBypass (random.nextBool(), false); break;

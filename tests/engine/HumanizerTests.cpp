@@ -31,7 +31,7 @@ struct HumanizerRig
 
     ManualEngineClock clock;
     TickScheduler scheduler;
-    DelayedMidiMessageTimer timer;
+    DelayedMessageQueue timer;
     SettingsModel settings;
     Humanizer humanizer;
     std::vector<Out> out;
@@ -195,7 +195,7 @@ TEST (Humanizer, DestroyedHumanizerLeavesCallbackNotFound)
 {
     ManualEngineClock clock;
     TickScheduler scheduler (clock, false);
-    DelayedMidiMessageTimer timer (scheduler);
+    DelayedMessageQueue timer (scheduler);
     SettingsModel settings;
     {
         Humanizer h (settings, timer, 1);

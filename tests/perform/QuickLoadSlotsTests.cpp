@@ -49,7 +49,7 @@ struct SlotsRig
     void releaseKeys() { keyboard.heldNoteCount = 0; }
 
     juce::File folder = juce::File::createTempFile ("quickload");
-    ZevKeyboardProcessor keyboard;
+    HeldNotes keyboard;
     QuickLoadSlots slots{ keyboard };
     std::map<juce::String, PresetSummary> summaries;
     juce::StringArray loads;
@@ -73,7 +73,7 @@ TEST (QuickLoadSlots, HundredSlotsOnFivePagesOfTwenty)
     EXPECT_EQ (rig.slots.getWaitingIndex(), -1);
 }
 
-TEST (QuickLoadPreset, DescriptionIsSplitsAroundTheVoiceCount)
+TEST (QuickLoadSlot, DescriptionIsSplitsAroundTheVoiceCount)
 {
     struct Case
     {
@@ -96,7 +96,7 @@ TEST (QuickLoadPreset, DescriptionIsSplitsAroundTheVoiceCount)
     }
 }
 
-TEST (QuickLoadPreset, InstrumentsSkipEmptyNamesAndCutEachToThirtyCharacters)
+TEST (QuickLoadSlot, InstrumentsSkipEmptyNamesAndCutEachToThirtyCharacters)
 {
     SlotsRig rig;
     const juce::String forty ("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmn");
@@ -107,7 +107,7 @@ TEST (QuickLoadPreset, InstrumentsSkipEmptyNamesAndCutEachToThirtyCharacters)
     EXPECT_EQ (rig.slots.getSlot (0).getInstrumentText(), "Violins, " + forty.substring (0, 30) + ", Horns");
 }
 
-TEST (QuickLoadPreset, UnreadableOrMissingFilesGiveEmptyTexts)
+TEST (QuickLoadSlot, UnreadableOrMissingFilesGiveEmptyTexts)
 {
     SlotsRig rig;
     rig.place (0, "Unparsed"); // no summary: the file does not parse
@@ -122,7 +122,7 @@ TEST (QuickLoadPreset, UnreadableOrMissingFilesGiveEmptyTexts)
     EXPECT_TRUE (rig.slots.getSlot (1).getDescriptionText().isEmpty());
 }
 
-TEST (QuickLoadPreset, SetPresetFileReportsTheSlotsButLoadsNothing)
+TEST (QuickLoadSlot, SetPresetFileReportsTheSlotsButLoadsNothing)
 {
     SlotsRig rig;
     rig.place (5, "Strings");
@@ -246,7 +246,7 @@ TEST (QuickLoadSlots, PageChangesAreReportedOnceAndOnlyForRealPages)
     EXPECT_EQ (rig.slots.getCurrentPage(), 4);
 }
 
-TEST (QuickLoadPreset, MenuAssignLoadsThroughTheChooserAndSelects)
+TEST (QuickLoadSlot, MenuAssignLoadsThroughTheChooserAndSelects)
 {
     SlotsRig rig;
     const auto chosen = rig.makePreset ("Chosen");
@@ -255,7 +255,7 @@ TEST (QuickLoadPreset, MenuAssignLoadsThroughTheChooserAndSelects)
     rig.place (0, "Other");
     rig.slots.requestLoad (0);
 
-    rig.slots.getSlot (9).handleMenuItem (QuickLoadPreset::assignExistingItem);
+    rig.slots.getSlot (9).handleMenuItem (QuickLoadSlot::assignExistingItem);
 
     const auto& slot = rig.slots.getSlot (9);
     EXPECT_EQ (slot.getPresetFile(), chosen.getFullPathName());
@@ -265,32 +265,32 @@ TEST (QuickLoadPreset, MenuAssignLoadsThroughTheChooserAndSelects)
     EXPECT_EQ (rig.slots.getSelectedIndex(), 9);
 }
 
-TEST (QuickLoadPreset, MenuCommandsThatAreCancelledLeaveTheSlot)
+TEST (QuickLoadSlot, MenuCommandsThatAreCancelledLeaveTheSlot)
 {
     SlotsRig rig;
     const auto file = rig.place (6, "Kept");
     rig.slots.services.chooseAndLoadPreset = [] { return juce::File(); };
     rig.slots.services.saveNewPreset = [] { return juce::File(); };
 
-    rig.slots.getSlot (6).handleMenuItem (QuickLoadPreset::assignExistingItem);
-    rig.slots.getSlot (6).handleMenuItem (QuickLoadPreset::createNewItem);
+    rig.slots.getSlot (6).handleMenuItem (QuickLoadSlot::assignExistingItem);
+    rig.slots.getSlot (6).handleMenuItem (QuickLoadSlot::createNewItem);
 
     EXPECT_EQ (rig.slots.getSlot (6).getPresetFile(), file.getFullPathName());
     EXPECT_EQ (rig.slots.getSlot (6).getName(), "Kept");
 }
 
-TEST (QuickLoadPreset, MenuCreateAssignsTheSavedFileAndClearEmpties)
+TEST (QuickLoadSlot, MenuCreateAssignsTheSavedFileAndClearEmpties)
 {
     SlotsRig rig;
     rig.slots.services.saveNewPreset = [&] { return rig.makePreset ("Fresh"); };
     auto& slot = rig.slots.getSlot (11);
 
-    slot.handleMenuItem (QuickLoadPreset::createNewItem);
+    slot.handleMenuItem (QuickLoadSlot::createNewItem);
     EXPECT_EQ (slot.getName(), "Fresh");
     EXPECT_TRUE (slot.isSelected());
     EXPECT_EQ (rig.slotSyncs, 1);
 
-    slot.handleMenuItem (QuickLoadPreset::clearSlotItem);
+    slot.handleMenuItem (QuickLoadSlot::clearSlotItem);
     EXPECT_TRUE (slot.getPresetFile().isEmpty());
     EXPECT_TRUE (slot.getName().isEmpty());
     EXPECT_FALSE (slot.isSelected());
@@ -298,7 +298,7 @@ TEST (QuickLoadPreset, MenuCreateAssignsTheSavedFileAndClearEmpties)
     EXPECT_EQ (rig.slotSyncs, 2);
 }
 
-TEST (QuickLoadPreset, RenameMovesTheFileAndRepointsEverySlotOnIt)
+TEST (QuickLoadSlot, RenameMovesTheFileAndRepointsEverySlotOnIt)
 {
     SlotsRig rig;
     const auto old = rig.place (1, "Old");
@@ -318,7 +318,7 @@ TEST (QuickLoadPreset, RenameMovesTheFileAndRepointsEverySlotOnIt)
     EXPECT_GE (rig.slotSyncs, 1);
 }
 
-TEST (QuickLoadPreset, RenameIsRefusedForPathsAndExistingNamesAndMovesNothing)
+TEST (QuickLoadSlot, RenameIsRefusedForPathsAndExistingNamesAndMovesNothing)
 {
     const char* refused[] = { "../x", "..", "sub/x", "a\\b", "", "   ", ".", "Taken", "tab\tname" };
 
@@ -342,7 +342,7 @@ TEST (QuickLoadPreset, RenameIsRefusedForPathsAndExistingNamesAndMovesNothing)
     }
 }
 
-TEST (QuickLoadPreset, PlainFileNames)
+TEST (QuickLoadSlot, PlainFileNames)
 {
     struct Case
     {
@@ -357,6 +357,6 @@ TEST (QuickLoadPreset, PlainFileNames)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        EXPECT_EQ (QuickLoadPreset::isPlainFileName (juce::CharPointer_UTF8 (c.name)), c.plain);
+        EXPECT_EQ (QuickLoadSlot::isPlainFileName (juce::CharPointer_UTF8 (c.name)), c.plain);
     }
 }

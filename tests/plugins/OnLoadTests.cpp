@@ -67,7 +67,7 @@ struct LoneOnLoad
 {
     ManualEngineClock clock;
     TickScheduler scheduler { clock, false };
-    DelayedMidiMessageTimer timer { scheduler };
+    DelayedMessageQueue timer { scheduler };
     OnLoad plugin { 0, timer };
 };
 } // namespace
@@ -166,7 +166,7 @@ TEST (OnLoad, RemovedBeforeItsEndsAreDueSendsThemAtOnce)
     auto params = paramsFor ({ { true, false, 48, 99 } });
     plugin.setParams (params);
     rig.advance (12); // the Note Off has gone, All Notes Off is still to come
-    PluginSlots::load (rig.matrix, 0, 0, nullptr);
+    PluginInstaller::load (rig.matrix, 0, 0, nullptr);
 
     std::vector<std::vector<juce::uint8>> bytes;
     for (const auto& o : rig.takePluginOutputs())

@@ -1,8 +1,8 @@
 #include "PluginRig.h"
 #include "TestSupport.h"
-#include "app/TonoraColour.h"
+#include "looks/Palette.h"
 #include "plugins/OnLoad.h"
-#include "plugins/PluginContainer.h"
+#include "matrix/PluginContainer.h"
 #include "plugins/Repeater.h"
 #include "plugins/Transposer.h"
 
@@ -37,8 +37,7 @@ TEST (PluginEditorScreenshots, EditorsRenderTheirParts)
 {
     ManualEngineClock clock;
     TickScheduler scheduler (clock, false);
-    DelayedMidiMessageTimer timer (scheduler);
-    const auto* palette = TonoraColour::getInstance();
+    DelayedMessageQueue timer (scheduler);
 
     Transposer transposer (0);
     ParamList t { { "CurrentTransposition", "-12" } };
@@ -89,10 +88,10 @@ TEST (PluginEditorScreenshots, EditorsRenderTheirParts)
         ASSERT_TRUE (image.isValid());
 
         // The editor's own rounded background, its value panels and captions.
-        EXPECT_EQ (image.getPixelAt (image.getWidth() / 2, 3), juce::Colour (TonoraColour::pluginBackground));
-        EXPECT_GT (countPixels (image, juce::Colour (TonoraColour::pluginPanel)), 1000);
+        EXPECT_EQ (image.getPixelAt (image.getWidth() / 2, 3), juce::Colour (Palette::pluginBackground));
+        EXPECT_GT (countPixels (image, juce::Colour (Palette::pluginPanel)), 1000);
         EXPECT_GT (countWhitish (image), 300);
-        EXPECT_GE (countPixels (image, palette->accent), shot.minimumAccent);
+        EXPECT_GE (countPixels (image, Palette::accent), shot.minimumAccent);
         partivox::test::saveScreenshotIfAsked (image, shot.file);
     }
 }

@@ -2,7 +2,7 @@
 #include "plugins/OnLoad.h"
 #include "plugins/PluginDocumentIds.h"
 #include "plugins/Repeater.h"
-#include "presets/SafeXml.h"
+#include "files/SafeXml.h"
 
 using namespace partivox::test;
 
@@ -23,7 +23,7 @@ protected:
 
     ManualEngineClock clock;
     TickScheduler scheduler { clock, false };
-    DelayedMidiMessageTimer timer { scheduler };
+    DelayedMessageQueue timer { scheduler };
 };
 
 juce::StringArray itemsOf (juce::ComboBox& box)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/EngineFixture.h"
-#include "plugins/PluginSlots.h"
+#include "matrix/PluginInstaller.h"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +52,7 @@ struct PluginRig : EngineRig
     T& load (int row, int slot, std::unique_ptr<T> plugin)
     {
         auto& ref = *plugin;
-        PluginSlots::load (matrix, row, slot, std::move (plugin));
+        PluginInstaller::load (matrix, row, slot, std::move (plugin));
         return ref;
     }
 

@@ -1,9 +1,9 @@
 #include "PluginRig.h"
-#include "app/TonoraColour.h"
+#include "looks/Palette.h"
 #include "plugins/OnLoad.h"
 #include "plugins/PluginDocumentIds.h"
-#include "plugins/PluginEditorHost.h"
-#include "plugins/PluginField.h"
+#include "matrix/PluginEditorHost.h"
+#include "matrix/PluginSlotView.h"
 #include "plugins/Repeater.h"
 #include "plugins/Transposer.h"
 
@@ -11,7 +11,7 @@ using namespace partivox::test;
 
 namespace
 {
-juce::StringArray menuOf (PluginField& field)
+juce::StringArray menuOf (PluginSlotView& field)
 {
     juce::StringArray items;
     auto& box = field.getMenuBox();
@@ -21,7 +21,7 @@ juce::StringArray menuOf (PluginField& field)
 }
 
 /** The menu choice as the box delivers it. */
-void choose (PluginField& field, int index)
+void choose (PluginSlotView& field, int index)
 {
     field.getMenuBox().setSelectedItemIndex (index, juce::sendNotificationSync);
 }
@@ -36,7 +36,7 @@ struct EditorRig : PluginRig
         content.addAndMakeVisible (container);
         for (int s = 0; s < MatrixModel::numPluginSlots; ++s)
         {
-            fields.push_back (std::make_unique<PluginField> (matrix, 2, s, context()));
+            fields.push_back (std::make_unique<PluginSlotView> (matrix, 2, s, context()));
             fields.back()->setSize (60, 20);
             content.addAndMakeVisible (*fields.back());
             host.addField (*fields.back());
@@ -49,7 +49,7 @@ struct EditorRig : PluginRig
     juce::Component content;
     PluginContainer container;
     PluginEditorHost host { matrix, content, container };
-    std::vector<std::unique_ptr<PluginField>> fields;
+    std::vector<std::unique_ptr<PluginSlotView>> fields;
     int stateChanges = 0;
 };
 } // namespace
@@ -98,11 +98,11 @@ TEST (PluginSlot, AddedRepeaterTakesTheSharedTempoAndEditsReachEveryRepeater)
     added->getTempoLabel().setText ("140", juce::sendNotificationSync);
     EXPECT_EQ (added->getTempoText(), "140");
     EXPECT_EQ (other.getTempoText(), "140");
-    EXPECT_EQ (PluginSlots::getSharedTempo (rig.matrix), 140);
+    EXPECT_EQ (PluginInstaller::getSharedTempo (rig.matrix), 140);
 
-    PluginSlots::load (rig.matrix, 20, 1, nullptr);
-    PluginSlots::load (rig.matrix, 2, 2, nullptr);
-    EXPECT_EQ (PluginSlots::getSharedTempo (rig.matrix), PluginSlots::defaultTempo);
+    PluginInstaller::load (rig.matrix, 20, 1, nullptr);
+    PluginInstaller::load (rig.matrix, 2, 2, nullptr);
+    EXPECT_EQ (PluginInstaller::getSharedTempo (rig.matrix), PluginInstaller::defaultTempo);
 }
 
 TEST (PluginSlot, EditorOpensOverTheWindowAndCloses)
@@ -163,7 +163,7 @@ TEST (PluginSlot, ClosingAfterThePluginWentRemovesNothing)
     auto& field = *rig.fields[0];
     field.loadPlugin (std::make_unique<Transposer> (2));
     rig.host.openEditor (field);
-    PluginSlots::load (rig.matrix, 2, 0, nullptr);
+    PluginInstaller::load (rig.matrix, 2, 0, nullptr);
 
     EXPECT_EQ (rig.container.getNumChildComponents(), 0);
     ASSERT_TRUE (rig.host.isEditorOpen());
@@ -181,13 +181,13 @@ TEST (PluginSlot, SlotsAreSavedAsElementsInListOrder)
     auto& r = rig.load (4, 2, std::make_unique<Repeater> (4, 100, rig.timer));
     r.setNumSteps (2);
 
-    const auto empty = PluginSlots::writeSlot (rig.matrix, 4, 0);
+    const auto empty = PluginInstaller::writeSlot (rig.matrix, 4, 0);
     EXPECT_EQ (empty.createXml()->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()),
                "<Plugin_0 Type=\"Empty\"/>");
-    EXPECT_EQ (PluginSlots::writeSlot (rig.matrix, 4, 1).createXml()->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()),
+    EXPECT_EQ (PluginInstaller::writeSlot (rig.matrix, 4, 1).createXml()->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()),
                "<Plugin_1 Type=\"Transpose\"><Params CurrentTransposition=\"-7\"/></Plugin_1>");
 
-    const auto repeater = PluginSlots::writeSlot (rig.matrix, 4, 2).createXml();
+    const auto repeater = PluginInstaller::writeSlot (rig.matrix, 4, 2).createXml();
     const auto* params = repeater->getChildByName ("Params");
     ASSERT_NE (params, nullptr);
     const auto expected = r.getParams();
@@ -219,22 +219,22 @@ TEST (PluginSlot, SlotsAreReadByType)
         SCOPED_TRACE (c.name);
         PluginRig rig;
         rig.load (0, 1, std::make_unique<Repeater> (0, 120, rig.timer));
-        PluginSlots::readSlot (rig.matrix, 0, 1, element (c.xml), rig.context());
+        PluginInstaller::readSlot (rig.matrix, 0, 1, element (c.xml), rig.context());
         const auto plugin = rig.matrix.getPluginSlot (0, 1).get();
         const auto typeAfter = plugin == nullptr ? juce::String ("(empty)") : plugin->typeName;
         EXPECT_EQ (typeAfter, c.typeAfter == nullptr ? "(empty)" : c.typeAfter);
     }
 
     PluginRig rig;
-    PluginSlots::readSlot (rig.matrix, 0, 0, element ("<Plugin_0 Type=\"Transpose\"><Params X=\"5\"/></Plugin_0>"), rig.context());
+    PluginInstaller::readSlot (rig.matrix, 0, 0, element ("<Plugin_0 Type=\"Transpose\"><Params X=\"5\"/></Plugin_0>"), rig.context());
     EXPECT_EQ (dynamic_cast<Transposer*> (rig.matrix.getPluginSlot (0, 0).get().get())->getTransposition(), 5);
-    PluginSlots::readSlot (rig.matrix, 0, 1, element ("<Plugin_1 Type=\"Repeater\"><Params BPM=\"77\" NumSteps=\"3\"/></Plugin_1>"),
+    PluginInstaller::readSlot (rig.matrix, 0, 1, element ("<Plugin_1 Type=\"Repeater\"><Params BPM=\"77\" NumSteps=\"3\"/></Plugin_1>"),
                            rig.context());
     auto* repeater = dynamic_cast<Repeater*> (rig.matrix.getPluginSlot (0, 1).get().get());
     EXPECT_EQ (repeater->getTempoText(), "77");
     EXPECT_EQ (repeater->getNumSteps(), 3);
     repeater->getTempoLabel().setText ("90", juce::sendNotificationSync);
-    EXPECT_EQ (PluginSlots::getSharedTempo (rig.matrix), 90) << "a loaded Repeater shares its tempo edits";
+    EXPECT_EQ (PluginInstaller::getSharedTempo (rig.matrix), 90) << "a loaded Repeater shares its tempo edits";
 }
 
 TEST (PluginSlot, LoadedTriggerFiresOnTheRowOutput)
@@ -242,7 +242,7 @@ TEST (PluginSlot, LoadedTriggerFiresOnTheRowOutput)
     PluginRig rig;
     const auto xml = "<Plugin_2 Type=\"OnLoad\"><Params Row_0_State=\"1\" Row_0_NameCcBoxSel=\"0\" Row_0_NoteBoxSel=\"48\""
                      " Row_0_VeloBoxSel=\"99\" Row_0_Name=\"Legato\"/></Plugin_2>";
-    PluginSlots::readSlot (rig.matrix, 5, 2, juce::ValueTree::fromXml (xml), rig.context());
+    PluginInstaller::readSlot (rig.matrix, 5, 2, juce::ValueTree::fromXml (xml), rig.context());
     rig.advance (100); // past the port's own delay for Note Offs
 
     const auto out = rig.takePluginOutputs();
@@ -262,16 +262,15 @@ TEST (PluginSlot, SlotPaintsItsState)
     MatrixModel matrix;
     ManualEngineClock clock;
     TickScheduler scheduler (clock, false);
-    DelayedMidiMessageTimer timer (scheduler);
-    PluginField field (matrix, 0, 0, { timer });
+    DelayedMessageQueue timer (scheduler);
+    PluginSlotView field (matrix, 0, 0, { timer });
     field.setSize (80, 24);
-    const auto* palette = TonoraColour::getInstance();
-    auto colourAt = [&field] { return field.createComponentSnapshot (field.getLocalBounds()).getPixelAt (6, 12); };
+    const    auto colourAt = [&field] { return field.createComponentSnapshot (field.getLocalBounds()).getPixelAt (6, 12); };
 
-    EXPECT_EQ (colourAt(), palette->emptySlot);
+    EXPECT_EQ (colourAt(), Palette::emptySlot);
     field.loadPlugin (std::make_unique<OnLoad> (0, timer));
-    EXPECT_EQ (colourAt(), palette->accent);
+    EXPECT_EQ (colourAt(), Palette::accent);
     field.isBeingEdited = true;
-    EXPECT_EQ (colourAt(), palette->low.brighter (0.4f));
+    EXPECT_EQ (colourAt(), Palette::low.brighter (0.4f));
     field.loadPlugin (nullptr);
 }

@@ -263,7 +263,7 @@ TEST (Repeater, ParamsAreWrittenInOrderWithShortNumbers)
 {
     ManualEngineClock clock;
     TickScheduler scheduler (clock, false);
-    DelayedMidiMessageTimer timer (scheduler);
+    DelayedMessageQueue timer (scheduler);
     Repeater r (0, 96, timer);
     r.setNumSteps (2);
     r.getStepSlider (1).setValue (0.3441289, juce::dontSendNotification);
@@ -292,7 +292,7 @@ TEST (Repeater, ShortOrOddParamListsFallBack)
 {
     ManualEngineClock clock;
     TickScheduler scheduler (clock, false);
-    DelayedMidiMessageTimer timer (scheduler);
+    DelayedMessageQueue timer (scheduler);
     Repeater r (0, 120, timer);
 
     ParamList odd { { "x", "140" }, { "y", "99" } };
@@ -413,7 +413,7 @@ TEST (Repeater, RemovingItMidNoteEndsTheNote)
     rig.advance (100);
     rig.takePluginOutputs();
 
-    PluginSlots::load (rig.matrix, row, 0, nullptr);
+    PluginInstaller::load (rig.matrix, row, 0, nullptr);
     const auto out = rig.takePluginOutputs();
     ASSERT_EQ (out.size(), 1u);
     EXPECT_TRUE (out[0].isNoteOff());

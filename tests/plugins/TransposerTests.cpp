@@ -72,7 +72,7 @@ TEST (Transposer, StepButtonsSaveAndLoad)
     auto owned = std::make_unique<Transposer> (0);
     auto& t = *owned;
     int changes = 0;
-    PluginSlots::load (matrix, 0, 0, std::move (owned));
+    PluginInstaller::load (matrix, 0, 0, std::move (owned));
     matrix.onPluginChanged = [&changes] { ++changes; };
 
     click (t.getStepButton (3));
@@ -81,13 +81,13 @@ TEST (Transposer, StepButtonsSaveAndLoad)
     EXPECT_EQ (t.getTransposition(), -24);
     EXPECT_EQ (changes, 2);
 
-    const auto element = PluginSlots::writeSlot (matrix, 0, 0);
+    const auto element = PluginInstaller::writeSlot (matrix, 0, 0);
     EXPECT_EQ (element.getChildWithName ("Params")["CurrentTransposition"].toString(), "-24");
 
     ManualEngineClock clock;
     TickScheduler scheduler (clock, false);
-    DelayedMidiMessageTimer timer (scheduler);
-    PluginSlots::readSlot (matrix, 1, 0, element, { timer });
+    DelayedMessageQueue timer (scheduler);
+    PluginInstaller::readSlot (matrix, 1, 0, element, { timer });
     auto* loaded = dynamic_cast<Transposer*> (matrix.getPluginSlot (1, 0).get().get());
     ASSERT_NE (loaded, nullptr);
     EXPECT_EQ (loaded->getValueText(), "-24");

@@ -24,13 +24,13 @@ struct EngineOnJack
     SettingsModel settings;
     MatrixModel matrix;
     SwitchesModel switches;
-    ZevKeyboardProcessor keyboard;
+    HeldNotes keyboard;
     InputDeviceListModel inputs;
     JackMidiInputBackend backend { kit.get() };
     std::unique_ptr<MidiPorts> ports = kit != nullptr ? std::make_unique<MidiPorts> (*kit) : nullptr;
     SteadyEngineClock clock;
     TickScheduler scheduler { clock, true };
-    DelayedMidiMessageTimer timer { scheduler };
+    DelayedMessageQueue timer { scheduler };
     std::unique_ptr<MidiProcessor> processor;
     std::atomic<int> loopbackEvents { 0 }, engineEvents { 0 };
 

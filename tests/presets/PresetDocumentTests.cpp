@@ -1,7 +1,7 @@
 #include "matrix/MatrixModel.h"
 #include "presets/PresetDocument.h"
 #include "presets/PresetIds.h"
-#include "engine/DelayedMidiMessageTimer.h"
+#include "timing/DelayedMessageQueue.h"
 #include "PartivoxBinaryData.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@ struct PluginEnvironment
 {
     ManualEngineClock clock;
     TickScheduler scheduler { clock, false };
-    DelayedMidiMessageTimer timer { scheduler };
+    DelayedMessageQueue timer { scheduler };
     PluginContext context { timer };
 };
 

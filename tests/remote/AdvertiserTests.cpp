@@ -1,6 +1,6 @@
 #include "NetnsPair.h"
 #include "RemoteRig.h"
-#include "remote/CustomAdvertiser.h"
+#include "remote/DiscoveryAdvertiser.h"
 #include "remote/RemoteTrees.h"
 
 #include <gtest/gtest.h>
@@ -49,18 +49,18 @@ TEST (AdvertiserDatagram, OneExactDatagramPerAnnouncedInterfaceEveryInterval)
     ASSERT_TRUE (receiver.bindToPort (0, "127.0.0.1"));
 
     // Only the two loopback destinations below are sent to; the others must be skipped.
-    CustomAdvertiser::Options options;
+    DiscoveryAdvertiser::Options options;
     options.id = "0123456789abcdef0123456789abcdef";
     options.broadcastPort = receiver.getBoundPort();
     options.listInterfaces = [] {
-        return std::vector<CustomAdvertiser::InterfaceAddress>{
+        return std::vector<DiscoveryAdvertiser::InterfaceAddress>{
             { "127.0.0.1", "127.255.255.255" }, // loopback itself
             { "192.0.2.7", "127.0.0.1" },
             { "10.9.8.7", "0.0.0.0" }, // no broadcast address
             { "192.0.2.8", "127.0.0.1" },
         };
     };
-    auto advertiser = std::make_unique<CustomAdvertiser> (options);
+    auto advertiser = std::make_unique<DiscoveryAdvertiser> (options);
     advertiser->start();
 
     const auto datagrams = receiveDatagrams (receiver, 2500, 4);
@@ -79,7 +79,7 @@ TEST (AdvertiserDatagram, OneExactDatagramPerAnnouncedInterfaceEveryInterval)
 
 TEST (AdvertiserDatagram, TheAnnouncementIsOneLineWithAttributesInOrder)
 {
-    const auto text = CustomAdvertiser::makeAnnouncement ("00112233445566778899aabbccddeeff", "192.168.4.20");
+    const auto text = DiscoveryAdvertiser::makeAnnouncement ("00112233445566778899aabbccddeeff", "192.168.4.20");
     EXPECT_EQ (text, announcement ("00112233445566778899aabbccddeeff", "192.168.4.20"));
     EXPECT_FALSE (text.containsAnyOf ("\r\n"));
     EXPECT_FALSE (text.contains ("<?xml"));
@@ -105,13 +105,13 @@ TEST (AdvertiserDatagram, LoopbackAndInterfacesWithoutBroadcastAreSkipped)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String (c.address) + " / " + c.broadcast);
-        EXPECT_EQ (CustomAdvertiser::shouldAnnounce ({ c.address, c.broadcast }), c.announced);
+        EXPECT_EQ (DiscoveryAdvertiser::shouldAnnounce ({ c.address, c.broadcast }), c.announced);
     }
 }
 
 TEST (AdvertiserDatagram, EveryAdvertiserMakesItsOwnRandomId)
 {
-    const CustomAdvertiser a, b;
+    const DiscoveryAdvertiser a, b;
     for (const auto* advertiser : { &a, &b })
     {
         const auto& id = advertiser->getId();
@@ -130,12 +130,12 @@ TEST (AdvertiserDatagram, AfterADisconnectTheNextDatagramCarriesANewId)
 
     auto options = loopbackServerOptions();
     options.makeAdvertiser = [port] {
-        CustomAdvertiser::Options a;
+        DiscoveryAdvertiser::Options a;
         a.broadcastPort = port;
-        a.listInterfaces = [] { return std::vector<CustomAdvertiser::InterfaceAddress>{ { "192.0.2.1", "127.0.0.1" } }; };
-        return std::make_unique<CustomAdvertiser> (a);
+        a.listInterfaces = [] { return std::vector<DiscoveryAdvertiser::InterfaceAddress>{ { "192.0.2.1", "127.0.0.1" } }; };
+        return std::make_unique<DiscoveryAdvertiser> (a);
     };
-    IPCServer server (options);
+    RemoteServer server (options);
 
     const auto first = receiveDatagrams (receiver, 2500, 1);
     ASSERT_EQ (first.size(), 1u);
@@ -175,9 +175,9 @@ TEST (AdvertiserNetns, ABroadcastCrossesAVethPairNamingItsInterfaceAddress)
     ASSERT_TRUE (bound);
 
     // Inside A the advertiser reads that namespace's interfaces itself: loopback and veth0.
-    std::unique_ptr<CustomAdvertiser> advertiser;
+    std::unique_ptr<DiscoveryAdvertiser> advertiser;
     net.runInA ([&] {
-        advertiser = std::make_unique<CustomAdvertiser>();
+        advertiser = std::make_unique<DiscoveryAdvertiser>();
         advertiser->start();
     });
 
@@ -204,15 +204,15 @@ TEST (IPCNetns, APeerFromOutsideTheLocalRangesIsRefusedBeforeAnyRead)
     ASSERT_TRUE (net.ready) << net.error;
 
     // The server listens inside A; its advertiser announces nowhere.
-    std::unique_ptr<IPCServer> server;
+    std::unique_ptr<RemoteServer> server;
     net.runInA ([&] {
         auto options = loopbackServerOptions();
         options.bindAddress = {};
         options.port = RemoteIds::defaultPort;
-        server = std::make_unique<IPCServer> (options);
+        server = std::make_unique<RemoteServer> (options);
     });
     ASSERT_TRUE (server->isListening());
-    ZevKeyboardProcessor keyboard;
+    HeldNotes keyboard;
     QuickLoadSlots slots (keyboard);
     SwitchesModel switches;
     MatrixModel matrix;

@@ -48,7 +48,7 @@ struct RemoteRig
 
     EngineRig engine;
     QuickLoadSlots slots{ engine.keyboard };
-    IPCServer server;
+    RemoteServer server;
     RemoteSync sync;
     juce::File folder = juce::File::createTempFile ("remote-presets");
     juce::StringArray loads;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "TestSupport.h"
-#include "remote/IPCServer.h"
+#include "remote/RemoteServer.h"
 #include "remote/RemoteClient.h"
 
 #include <juce_events/juce_events.h>
@@ -31,16 +31,16 @@ inline bool pumpUntil (const std::function<bool()>& done, int timeoutMs)
 }
 
 /** A server on 127.0.0.1 at a port the system picks, whose advertiser announces nowhere. */
-inline IPCServer::Options loopbackServerOptions (int stallTimeoutMs = RemoteFrameReader::defaultStallTimeoutMs)
+inline RemoteServer::Options loopbackServerOptions (int stallTimeoutMs = RemoteFrameReader::defaultStallTimeoutMs)
 {
-    IPCServer::Options options;
+    RemoteServer::Options options;
     options.port = 0;
     options.bindAddress = "127.0.0.1";
     options.stallTimeoutMs = stallTimeoutMs;
     options.makeAdvertiser = [] {
-        CustomAdvertiser::Options a;
-        a.listInterfaces = [] { return std::vector<CustomAdvertiser::InterfaceAddress>{}; };
-        return std::make_unique<CustomAdvertiser> (a);
+        DiscoveryAdvertiser::Options a;
+        a.listInterfaces = [] { return std::vector<DiscoveryAdvertiser::InterfaceAddress>{}; };
+        return std::make_unique<DiscoveryAdvertiser> (a);
     };
     return options;
 }

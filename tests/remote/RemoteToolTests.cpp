@@ -130,15 +130,15 @@ TEST (RemoteTool, DiscoverPrintsEachHostOnce)
         port = probe.getBoundPort();
     }
 
-    std::unique_ptr<CustomAdvertiser> advertiser;
+    std::unique_ptr<DiscoveryAdvertiser> advertiser;
     const auto run = runTool ({ "--port", juce::String (port), "discover", "--seconds", "3" }, [&] {
         pumpUntil ([] { return false; }, 300); // the tool binds first
-        CustomAdvertiser::Options options;
+        DiscoveryAdvertiser::Options options;
         options.broadcastPort = port;
         options.listInterfaces = [] {
-            return std::vector<CustomAdvertiser::InterfaceAddress>{ { "192.0.2.5", "127.0.0.1" }, { "192.0.2.6", "127.0.0.1" } };
+            return std::vector<DiscoveryAdvertiser::InterfaceAddress>{ { "192.0.2.5", "127.0.0.1" }, { "192.0.2.6", "127.0.0.1" } };
         };
-        advertiser = std::make_unique<CustomAdvertiser> (options);
+        advertiser = std::make_unique<DiscoveryAdvertiser> (options);
         advertiser->start();
     });
     const auto id = advertiser->getId();

@@ -74,7 +74,7 @@ TEST (RemoteTrees, EveryTreeHasItsTypePropertiesInOrderAndTheirTypes)
 
 TEST (RemoteTrees, SlotListHasOneChildPerSlotWithNameInstrumentsAndDescription)
 {
-    ZevKeyboardProcessor keyboard;
+    HeldNotes keyboard;
     QuickLoadSlots slots (keyboard);
     const auto tree = RemoteTrees::buildPerformSyncTree (slots);
 

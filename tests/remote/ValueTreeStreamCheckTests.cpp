@@ -62,7 +62,7 @@ juce::MemoryBlock edited (const juce::ValueTree& tree, const std::string& find, 
 
 TEST (RemoteValueTreeCheck, AcceptsEveryTreeTheWriterMakesAndReadsItBackExactly)
 {
-    ZevKeyboardProcessor keyboard;
+    HeldNotes keyboard;
     QuickLoadSlots slots (keyboard);
     MatrixModel matrix;
 

@@ -1,8 +1,0 @@
-#include "app/AppStoreButtonLAF.h"
-
-#include "app/EmbeddedImages.h"
-
-void AppStoreButtonLAF::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool, bool)
-{
-    EmbeddedImages::drawFitted (g, EmbeddedImages::Id::remoteAppBadge, button.getLocalBounds().toFloat(), 1.0f);
-}

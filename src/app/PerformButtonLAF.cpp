@@ -1,8 +1,0 @@
-#include "app/PerformButtonLAF.h"
-
-#include "app/LookPainting.h"
-
-void PerformButtonLAF::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool shouldDrawButtonAsHighlighted, bool)
-{
-    LookPainting::drawPageSwitch (g, button, "Perform", 0.08f, shouldDrawButtonAsHighlighted);
-}

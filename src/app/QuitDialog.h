@@ -1,0 +1,10 @@
+#pragma once
+
+#include "looks/YesNoDialog.h"
+
+/** The "Do you really want to quit?" question. */
+class QuitDialog : public YesNoDialog
+{
+protected:
+    void paintMessage (juce::Graphics&) override;
+};

@@ -1,9 +1,0 @@
-#include "app/TextEditorLAF.h"
-
-void TextEditorLAF::fillTextEditorBackground (juce::Graphics&, int, int, juce::TextEditor&)
-{
-}
-
-void TextEditorLAF::drawTextEditorOutline (juce::Graphics&, int, int, juce::TextEditor&)
-{
-}

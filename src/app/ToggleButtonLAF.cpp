@@ -1,9 +1,0 @@
-#include "app/ToggleButtonLAF.h"
-
-#include "app/EmbeddedImages.h"
-
-void ToggleButtonLAF::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool, bool)
-{
-    const auto image = button.getToggleState() ? EmbeddedImages::Id::radioButtonOn : EmbeddedImages::Id::radioButtonOff;
-    EmbeddedImages::drawFitted (g, image, button.getLocalBounds().toFloat(), 1.0f);
-}

@@ -1,0 +1,225 @@
+#include "presets/GlobalSettingsStore.h"
+
+#include "files/AtomicFile.h"
+#include "presets/GlobalSaveIds.h"
+#include "presets/PresetDocument.h"
+#include "presets/PresetManager.h"
+#include "files/SafeXml.h"
+
+namespace
+{
+juce::Rectangle<int> displayArea (const GlobalSettingsStore::Hooks& hooks)
+{
+    if (hooks.getDisplayArea != nullptr)
+        return hooks.getDisplayArea();
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+    if (auto* main = displays.getPrimaryDisplay())
+        return main->userArea;
+    return {};
+}
+
+juce::String text (const juce::ValueTree& t, const juce::Identifier& id) { return t.getProperty (id).toString(); }
+float number (const juce::ValueTree& t, const juce::Identifier& id) { return text (t, id).getFloatValue(); }
+} // namespace
+
+GlobalSettingsStore::GlobalSettingsStore (SettingsModel& s, InputDeviceListModel& i, Hooks h) : settings (s), inputs (i), hooks (std::move (h)) {}
+
+GlobalSettingsStore::~GlobalSettingsStore()
+{
+    stopTimer();
+}
+
+juce::File GlobalSettingsStore::getFile() { return PresetManager::getDataFolder().getChildFile ("GlobalSave.xml"); }
+juce::File GlobalSettingsStore::getUnreadableCopyFile() { return PresetManager::getDataFolder().getChildFile ("GlobalSave.unreadable.xml"); }
+
+void GlobalSettingsStore::start()
+{
+    const auto file = getFile();
+    AtomicFile::removeLeftovers (file.getParentDirectory());
+    if (file.existsAsFile())
+    {
+        load();
+        return;
+    }
+
+    firstRun = true;
+    file.getParentDirectory().createDirectory();
+    file.create();
+    placeFactoryPresets();
+    save();
+}
+
+void GlobalSettingsStore::finishStart()
+{
+    if (firstRun)
+        save();
+    load();
+}
+
+void GlobalSettingsStore::placeFactoryPresets()
+{
+    if (hooks.setSlotFile == nullptr || hooks.getNumSlots == nullptr)
+        return;
+
+    int group = 0;
+    int countInGroup[4] = {};
+    const auto files = PresetManager::getFactoryPresetsFolder().findChildFiles (juce::File::findFiles, true, "*.xml");
+    for (const auto& f : files)
+    {
+        const auto name = f.getFileName();
+        if (name.contains ("3 voices & mel - full"))
+            continue;
+        switch (PresetDocument::parseInt (name))
+        {
+            case 1: group = 0; break;
+            case 3: group = 1; break;
+            case 4: group = 2; break;
+            case 5: group = 3; break;
+            default: break; // keeps the previous group
+        }
+        const auto slot = 4 * group + countInGroup[group]++;
+        if (slot < hooks.getNumSlots())
+            hooks.setSlotFile (slot, f);
+    }
+}
+
+void GlobalSettingsStore::save()
+{
+    using namespace GlobalSaveIds;
+    juce::ValueTree tree (root);
+
+    juce::ValueTree selected (activeInputs);
+    int count = 0;
+    for (int i = 0; i < inputs.getNumItems(); ++i)
+        if (inputs.getItem (i).selected)
+            selected.setProperty (input (count++), inputs.getItem (i).name, nullptr);
+    tree.appendChild (selected, nullptr);
+
+    juce::ValueTree loopback (loopBackState);
+    loopback.setProperty (state, settings.isLoopbackOn() ? "1" : "0", nullptr);
+    tree.appendChild (loopback, nullptr);
+
+    juce::ValueTree humanizer (humanizerSettings);
+    humanizer.setProperty (noteTiming, settings.get (SettingsModel::Value::noteTiming), nullptr);
+    humanizer.setProperty (noteVelo, settings.get (SettingsModel::Value::noteVelo), nullptr);
+    humanizer.setProperty (ccTiming, settings.get (SettingsModel::Value::ccTiming), nullptr);
+    humanizer.setProperty (ccValue, settings.get (SettingsModel::Value::ccValue), nullptr);
+    tree.appendChild (humanizer, nullptr);
+
+    juce::ValueTree poly (polySettings);
+    poly.setProperty (waitTime, (double) settings.getWaitTime(), nullptr);
+    poly.setProperty (memoryResetTime, (double) settings.getMemoryResetTime(), nullptr);
+    tree.appendChild (poly, nullptr);
+
+    juce::ValueTree zoomTree (zoomSettings);
+    const auto area = displayArea (hooks);
+    const auto usableWidth = (float) juce::jmax (1, area.getWidth());
+    const auto usableHeight = (float) juce::jmax (1, area.getHeight());
+    if (firstRun)
+    {
+        zoomTree.setProperty (zoom, (double) (35.559998f / usableHeight), nullptr);
+        zoomTree.setProperty (windowSizeX, (double) (960.00006f / usableWidth), nullptr);
+        zoomTree.setProperty (windowSizeY, (double) (568.95996f / usableHeight), nullptr);
+    }
+    else
+    {
+        const auto window = hooks.getWindowSize != nullptr ? hooks.getWindowSize() : juce::Rectangle<int>();
+        zoomTree.setProperty (zoom, SettingsModel::zoomFactorFor (settings.getZoom()), nullptr);
+        zoomTree.setProperty (windowSizeX, (double) ((float) window.getWidth() / usableWidth), nullptr);
+        zoomTree.setProperty (windowSizeY, (double) ((float) window.getHeight() / usableHeight), nullptr);
+    }
+    tree.appendChild (zoomTree, nullptr);
+
+    juce::ValueTree slots (quickLoadPresets);
+    const auto numSlots = hooks.getNumSlots != nullptr ? hooks.getNumSlots() : 0;
+    for (int i = 0; i < numSlots; ++i)
+    {
+        const auto f = hooks.getSlotFile != nullptr ? hooks.getSlotFile (i) : juce::File();
+        slots.setProperty (quickLoadPreset (i), f == juce::File() ? juce::String() : f.getFullPathName(), nullptr);
+    }
+    tree.appendChild (slots, nullptr);
+
+    juce::ValueTree remote (partiRemote);
+    remote.setProperty (currentPort, "45454", nullptr);
+    tree.appendChild (remote, nullptr);
+
+    const auto file = getFile();
+    // A file that could not be read may still hold the user's slot assignments: keep it
+    // aside (once) before it is replaced.
+    if (fileUnreadable && file.existsAsFile() && ! getUnreadableCopyFile().existsAsFile())
+        file.copyFileTo (getUnreadableCopyFile());
+    fileUnreadable = false;
+
+    file.getParentDirectory().createDirectory();
+    AtomicFile::write (file, PresetDocument::toXmlText (tree));
+}
+
+void GlobalSettingsStore::load()
+{
+    auto xml = SafeXml::load (getFile());
+    const bool readable = xml != nullptr && xml->hasTagName (GlobalSaveIds::root.toString());
+    if (! readable)
+        fileUnreadable = getFile().existsAsFile() && getFile().getSize() > 0;
+    apply (readable ? xml.get() : nullptr);
+}
+
+void GlobalSettingsStore::apply (const juce::XmlElement* document)
+{
+    using namespace GlobalSaveIds;
+    if (document == nullptr || ! document->hasTagName (root.toString()))
+        return;
+    const auto tree = juce::ValueTree::fromXml (*document);
+
+    activeInputNames.clear();
+    const auto selected = tree.getChildWithName (activeInputs);
+    for (int i = 0; i < selected.getNumProperties(); ++i)
+        activeInputNames.add (text (selected, input (i)));
+    applyActiveInputs();
+
+    settings.setLoopbackOn (PresetDocument::parseBool (text (tree.getChildWithName (loopBackState), state)));
+
+    const auto humanizer = tree.getChildWithName (humanizerSettings);
+    settings.set (SettingsModel::Value::noteTiming, number (humanizer, noteTiming));
+    settings.set (SettingsModel::Value::noteVelo, number (humanizer, noteVelo));
+    settings.set (SettingsModel::Value::ccTiming, number (humanizer, ccTiming));
+    settings.set (SettingsModel::Value::ccValue, number (humanizer, ccValue));
+    const auto poly = tree.getChildWithName (polySettings);
+    settings.set (SettingsModel::Value::waitTime, number (poly, waitTime));
+    settings.set (SettingsModel::Value::memoryResetTime, number (poly, memoryResetTime));
+
+    const auto zoomTree = tree.getChildWithName (zoomSettings);
+    settings.set (SettingsModel::Value::zoom, SettingsModel::sliderValueForZoomFactor (number (zoomTree, zoom)));
+    const auto fx = number (zoomTree, windowSizeX);
+    const auto fy = number (zoomTree, windowSizeY);
+    if (hooks.setCurrentWindowSize != nullptr && fx > 0.0f && fy > 0.0f)
+        hooks.setCurrentWindowSize (fx, fy);
+
+    const auto slots = tree.getChildWithName (quickLoadPresets);
+    const auto numSlots = hooks.getNumSlots != nullptr ? hooks.getNumSlots() : 0;
+    for (int i = 0; i < juce::jmin (slots.getNumProperties(), numSlots); ++i)
+    {
+        const auto path = text (slots, quickLoadPreset (i));
+        if (path.isNotEmpty() && juce::File::isAbsolutePath (path) && juce::File (path).existsAsFile() && hooks.setSlotFile != nullptr)
+            hooks.setSlotFile (i, juce::File (path));
+    }
+}
+
+void GlobalSettingsStore::applyActiveInputs()
+{
+    // The device list may not be there yet at start: try again until it is.
+    if (inputs.getNumItems() == 0)
+    {
+        if (activeInputNames.size() > 0)
+            startTimer (250);
+        return;
+    }
+    stopTimer();
+    for (int i = 0; i < inputs.getNumItems(); ++i)
+        if (activeInputNames.contains (inputs.getItem (i).name) && ! inputs.getItem (i).selected)
+            inputs.setSelected (i, true, true);
+}
+
+void GlobalSettingsStore::timerCallback()
+{
+    applyActiveInputs();
+}

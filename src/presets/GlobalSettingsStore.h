@@ -1,0 +1,63 @@
+#pragma once
+
+#include "settings/InputDeviceListModel.h"
+#include "settings/SettingsModel.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** Keeps, between runs, everything that is not part of a preset: the active inputs, the
+    loopback switch, the humanizer and poly timings, zoom and window size, and the
+    quick-load slots. Written when the program closes, read when it has been built.
+    Message thread only. */
+class GlobalSettingsStore : private juce::Timer
+{
+public:
+    /** What it reads and sets besides the settings and the input list. */
+    struct Hooks
+    {
+        /** Number of quick-load slots, a slot's preset file, and giving a slot a file. */
+        std::function<int()> getNumSlots;
+        std::function<juce::File (int)> getSlotFile;
+        std::function<void (int, const juce::File&)> setSlotFile;
+        /** The main window's size, and setting it from fractions of the usable display area. */
+        std::function<juce::Rectangle<int>()> getWindowSize;
+        std::function<void (float, float)> setCurrentWindowSize;
+        /** The usable area of the main display, in pixels. */
+        std::function<juce::Rectangle<int>()> getDisplayArea;
+    };
+
+    GlobalSettingsStore (SettingsModel& settings, InputDeviceListModel& inputs, Hooks hooks);
+    ~GlobalSettingsStore() override;
+
+    /** ".../Application Support/Orvella/Partivox/GlobalSave.xml". */
+    static juce::File getFile();
+    /** Where an unreadable settings file is kept before a new one replaces it. */
+    static juce::File getUnreadableCopyFile();
+
+    /** The start-up step: reads the file when it exists, else runs the first-run set-up
+        (factory presets on slots) and saves. */
+    void start();
+    /** The end of the program's construction: on a first run save again; then load. */
+    void finishStart();
+
+    void save();
+    /** Reads the file and applies it; an unreadable file applies nothing. */
+    void load();
+    /** Applies a parsed settings document (nullptr: nothing). */
+    void apply (const juce::XmlElement* document);
+
+    bool isFirstRun() const noexcept { return firstRun; }
+    const juce::StringArray& getActiveInputNames() const noexcept { return activeInputNames; }
+
+private:
+    void timerCallback() override;
+    void placeFactoryPresets();
+    void applyActiveInputs();
+
+    SettingsModel& settings;
+    InputDeviceListModel& inputs;
+    Hooks hooks;
+    bool firstRun = false;
+    bool fileUnreadable = false;
+    juce::StringArray activeInputNames;
+};

@@ -1,0 +1,236 @@
+#include "presets/PresetManager.h"
+
+#include "PartivoxBinaryData.h"
+#include "files/AtomicFile.h"
+#include "presets/PresetDialogs.h"
+#include "presets/PresetIds.h"
+#include "files/SafeXml.h"
+
+namespace
+{
+juce::Array<juce::File> xmlFilesUnder (const juce::File& folder)
+{
+    return folder.findChildFiles (juce::File::findFiles, true, "*.xml");
+}
+
+std::unique_ptr<juce::FileChooser> activeChooser;
+} // namespace
+
+juce::File PresetManager::getDataFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+        .getChildFile ("Application Support")
+        .getChildFile ("Orvella")
+        .getChildFile ("Partivox");
+}
+
+juce::File PresetManager::getPresetsFolder() { return getDataFolder().getChildFile ("Presets"); }
+juce::File PresetManager::getFactoryPresetsFolder() { return getPresetsFolder().getChildFile ("Factory Presets"); }
+
+void PresetManager::installFactoryPresets()
+{
+    const auto folder = getFactoryPresetsFolder();
+    juce::StringArray present;
+    if (folder.isDirectory())
+    {
+        AtomicFile::removeLeftovers (folder);
+        for (const auto& f : xmlFilesUnder (folder))
+            present.add (f.getFileName());
+    }
+
+    for (int i = 0; i < PartivoxBinaryData::namedResourceListSize; ++i)
+    {
+        const juce::String fileName = PartivoxBinaryData::originalFilenames[i];
+        if (! fileName.contains ("xml") || present.contains (fileName))
+            continue;
+        int size = 0;
+        const auto* data = PartivoxBinaryData::getNamedResource (PartivoxBinaryData::namedResourceList[i], size);
+        folder.createDirectory();
+        AtomicFile::write (folder.getChildFile (fileName), juce::MemoryBlock (data, (size_t) size));
+    }
+}
+
+PresetManager::PresetManager (MatrixModel& m, PluginContext context) : matrix (m), pluginContext (context)
+{
+    installFactoryPresets();
+    const auto presetsFolder = getPresetsFolder();
+    presetsFolder.createDirectory();
+    AtomicFile::removeLeftovers (presetsFolder);
+
+    menu.setTextWhenNothingSelected ("Presets");
+    menu.addItem ("New", newItem);
+    menu.addSeparator();
+    menu.addItem ("Open", openItem);
+    menu.addItem ("Save", saveItem);
+    menu.addItem ("Save as", saveAsItem);
+    menu.addSeparator();
+    menu.addItem ("Manage", manageItem);
+    menu.setLookAndFeel (&menuLook);
+    menu.onChange = [this] { menuChosen(); };
+    addAndMakeVisible (menu);
+    showNameAndSummary();
+
+    chooseFileToOpen = [] {
+        activeChooser = std::make_unique<juce::FileChooser> ("Load Preset...", getPresetsFolder(), "*.xml");
+        const auto chosen = activeChooser->browseForFileToOpen() ? activeChooser->getResult() : juce::File();
+        activeChooser.reset();
+        return chosen;
+    };
+    chooseFileToSave = [] {
+        activeChooser = std::make_unique<juce::FileChooser> ("Save Preset As...", getPresetsFolder(), "*.xml");
+        const auto chosen = activeChooser->browseForFileToSave (true) ? activeChooser->getResult() : juce::File();
+        activeChooser.reset();
+        return chosen;
+    };
+    confirmNew = [this] { return YesNoDialog::ask (std::make_unique<NewPresetDialog>(), "Create new?", this); };
+    confirmOverwrite = [this] (const juce::String& fileName) {
+        return YesNoDialog::ask (std::make_unique<SaveOverwriteDialog> (fileName), "Overwrite File?", this);
+    };
+}
+
+PresetManager::~PresetManager()
+{
+    menu.setLookAndFeel (nullptr);
+}
+
+void PresetManager::resized()
+{
+    menu.setBounds (getLocalBounds());
+}
+
+void PresetManager::showNameAndSummary()
+{
+    auto& props = menu.getProperties();
+    props.set (PresetComboboxLAF::presetNameProperty, currentName);
+    props.set (PresetComboboxLAF::presetSummaryProperty, summary);
+    menu.repaint();
+    repaint();
+}
+
+void PresetManager::menuChosen()
+{
+    const auto chosen = menu.getSelectedId();
+    if (chosen == 0)
+        return;
+    menu.setSelectedId (0, juce::dontSendNotification);
+
+    switch (chosen)
+    {
+        case newItem: setNew(); break;
+        case openItem: loadPreset ({}); break;
+        case saveItem: save(); break;
+        case saveAsItem: saveAs(); break;
+        case manageItem: revealPresetsFolder(); break;
+        default: break;
+    }
+}
+
+juce::String PresetManager::loadPreset (const juce::String& path)
+{
+    juce::File file;
+    if (path.isNotEmpty() && juce::File::isAbsolutePath (path))
+        file = juce::File (path);
+
+    lastLoadSucceeded = false;
+    if (! file.existsAsFile())
+    {
+        file = chooseFileToOpen != nullptr ? chooseFileToOpen() : juce::File();
+        if (file == juce::File())
+            return {};
+    }
+
+    if (auto xml = SafeXml::load (file))
+    {
+        lastLoadSucceeded = true;
+        const auto tree = juce::ValueTree::fromXml (*xml);
+        matrix.clear();
+        currentPath = file.getFullPathName();
+        PresetDocument::loadStateFromTree (tree, matrix, &pluginContext);
+        summary = PresetDocument::summaryOf (tree, matrix.getNumActiveVoices());
+        currentName = file.getFileNameWithoutExtension();
+    }
+
+    showNameAndSummary();
+    if (matrix.onStateChanged != nullptr)
+        matrix.onStateChanged();
+    return file.getFullPathName();
+}
+
+juce::String PresetManager::savePreset (const juce::String& path)
+{
+    juce::File file;
+    if (path.isNotEmpty() && juce::File::isAbsolutePath (path))
+        file = juce::File (path);
+
+    if (! file.existsAsFile())
+    {
+        file = chooseFileToSave != nullptr ? chooseFileToSave() : juce::File();
+        if (file == juce::File())
+            return {};
+    }
+
+    const auto tree = PresetDocument::saveStateToTree (matrix, file.getFileNameWithoutExtension());
+    file.getParentDirectory().createDirectory();
+    AtomicFile::write (file, PresetDocument::toXmlText (tree));
+    return file.getFullPathName();
+}
+
+void PresetManager::setNew()
+{
+    if (confirmNew == nullptr || ! confirmNew())
+        return;
+    matrix.clear();
+    currentName.clear();
+    summary.clear();
+    showNameAndSummary();
+}
+
+void PresetManager::saveOverwrite()
+{
+    const juce::File file (currentPath);
+    if (confirmOverwrite == nullptr || ! confirmOverwrite (file.getFileName()))
+        return;
+    savePreset (currentPath);
+    loadPreset (currentPath);
+}
+
+void PresetManager::save()
+{
+    if (currentPath.isNotEmpty() && juce::File (currentPath).existsAsFile())
+        saveOverwrite();
+    else
+        saveAs();
+}
+
+void PresetManager::saveAs()
+{
+    const auto written = savePreset ({});
+    if (written.isNotEmpty() && juce::File (written).existsAsFile())
+        loadPreset (written);
+}
+
+void PresetManager::revealPresetsFolder()
+{
+    getPresetsFolder().revealToUser();
+}
+
+std::optional<PresetSummary> PresetManager::readSummary (const juce::File& file)
+{
+    auto xml = SafeXml::load (file);
+    if (xml == nullptr)
+        return std::nullopt;
+
+    const auto tree = juce::ValueTree::fromXml (*xml);
+    const auto props = tree.getChildWithName (PresetIds::properties);
+    auto flag = [&props] (const juce::Identifier& id) { return PresetDocument::parseBool (props.getProperty (id).toString()); };
+
+    PresetSummary summary;
+    summary.numActiveVoices = juce::jlimit (0, MatrixModel::numVoices,
+                                            PresetDocument::parseInt (props.getProperty (PresetIds::numActiveVoices).toString()));
+    summary.lowerSplitActive = flag (PresetIds::lowerSplitActive);
+    summary.upperSplitActive = flag (PresetIds::upperSplitActive);
+    const auto names = tree.getChildWithName (PresetIds::instrumentNames);
+    for (int r = 0; r < MatrixModel::numRows; ++r)
+        summary.instrumentNames.add (names.getProperty (PresetIds::name (r)).toString());
+    return summary;
+}

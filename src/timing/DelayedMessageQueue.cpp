@@ -1,0 +1,217 @@
+#include "timing/DelayedMessageQueue.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace
+{
+std::mutex instanceLock;
+DelayedMessageQueue* instance = nullptr;
+} // namespace
+
+DelayedMessageQueue::DelayedMessageQueue (TickScheduler& s) : scheduler (s)
+{
+    queue.reserve (512);
+    users.reserve (64);
+    scheduler.addClient (*this);
+}
+
+DelayedMessageQueue::DelayedMessageQueue (std::unique_ptr<EngineClock> clock)
+    : ownedScheduler (std::make_unique<TickScheduler> (*clock, true)),
+      ownedClock (std::move (clock)),
+      scheduler (*ownedScheduler)
+{
+    queue.reserve (512);
+    users.reserve (64);
+    scheduler.addClient (*this);
+}
+
+DelayedMessageQueue::~DelayedMessageQueue()
+{
+    scheduler.removeClient (*this);
+    if (ownedScheduler != nullptr)
+        ownedScheduler->stop();
+
+    const std::lock_guard<std::mutex> guard (instanceLock);
+    if (instance == this)
+        instance = nullptr;
+}
+
+DelayedMessageQueue* DelayedMessageQueue::getInstance()
+{
+    const std::lock_guard<std::mutex> guard (instanceLock);
+    if (instance == nullptr)
+        instance = new DelayedMessageQueue (std::make_unique<SteadyEngineClock>());
+    return instance;
+}
+
+void DelayedMessageQueue::addUser (QueueOwner& user, Callback callback)
+{
+    const std::lock_guard<std::recursive_mutex> guard (lock);
+    auto idTaken = [this] (juce::int64 id) {
+        return std::any_of (users.begin(), users.end(), [id] (const User& u) { return u.id == id; });
+    };
+    while (idTaken (user.queueOwnerId))
+        user.queueOwnerId = juce::Random::getSystemRandom().nextInt64();
+    users.push_back ({ user.queueOwnerId, std::make_unique<const Callback> (std::move (callback)) });
+    ++usersVersion;
+}
+
+void DelayedMessageQueue::removeUser (QueueOwner& user)
+{
+    const std::lock_guard<std::recursive_mutex> guard (lock);
+    auto it = std::find_if (users.begin(), users.end(), [&] (const User& u) { return u.id == user.queueOwnerId; });
+    if (it == users.end())
+        return;
+    // Inside a pass (only the tick thread can be there while this thread holds the lock)
+    // the callback may be the one running.
+    if (passTick >= 0)
+        retiredCallbacks.push_back (std::move (it->callback));
+    users.erase (it);
+    ++usersVersion;
+}
+
+void DelayedMessageQueue::addMessage (const juce::MidiMessage& message, int argument, int delayMs, QueueOwner& owner)
+{
+    bool wakeScheduler = false;
+    {
+        const std::lock_guard<std::recursive_mutex> guard (lock);
+        int64_t nowTick = -1;
+        wakeScheduler = enqueueLocked (message, argument, delayMs, owner.queueOwnerId, nowTick);
+    }
+
+    if (wakeScheduler)
+        scheduler.wake();
+}
+
+void DelayedMessageQueue::addMessages (const std::vector<Pending>& messages, QueueOwner& owner)
+{
+    bool wakeScheduler = false;
+    {
+        const std::lock_guard<std::recursive_mutex> guard (lock);
+        int64_t nowTick = -1; // one reading of the clock for the whole batch
+        for (const auto& p : messages)
+            wakeScheduler = enqueueLocked (p.message, p.argument, p.delayMs, owner.queueOwnerId, nowTick) || wakeScheduler;
+    }
+
+    if (wakeScheduler)
+        scheduler.wake();
+}
+
+bool DelayedMessageQueue::enqueueLocked (const juce::MidiMessage& message, int argument, int delayMs, juce::int64 ownerId, int64_t& nowTick)
+{
+    int64_t due = -1;
+
+    if (delayMs == -1)
+    {
+        for (size_t i = 0; i < queue.size(); ++i)
+        {
+            if (i >= holeBegin && i < holeEnd)
+                continue;
+            if (queue[i].message.isNoteOn())
+            {
+                due = queue[i].dueTick;
+                break;
+            }
+        }
+    }
+
+    if (due < 0)
+    {
+        const auto ticks = (int64_t) std::max (delayMs, 1);
+        // Inside a pass the current tick still counts as one of the delay's ticks.
+        if (passTick >= 0)
+        {
+            due = passTick + ticks - 1;
+        }
+        else
+        {
+            if (nowTick < 0)
+                nowTick = scheduler.getClock().nowTick();
+            due = nowTick + ticks;
+        }
+    }
+
+    queue.push_back ({ message, ownerId, argument, due });
+    if (due >= earliestDue)
+        return false;
+    earliestDue = due;
+    return passTick < 0;
+}
+
+int DelayedMessageQueue::getNumQueued()
+{
+    const std::lock_guard<std::recursive_mutex> guard (lock);
+    return (int) queue.size();
+}
+
+int64_t DelayedMessageQueue::nextDueTick()
+{
+    const std::lock_guard<std::recursive_mutex> guard (lock);
+    return earliestDue;
+}
+
+const DelayedMessageQueue::Callback* DelayedMessageQueue::findCallback (juce::int64 ownerId)
+{
+    if (ownerCacheVersion != usersVersion)
+    {
+        ownerCache = {};
+        ownerCacheVersion = usersVersion;
+    }
+
+    for (const auto& c : ownerCache)
+        if (c.used && c.id == ownerId)
+            return c.callback;
+
+    auto user = std::find_if (users.begin(), users.end(), [&] (const User& u) { return u.id == ownerId; });
+    auto& slot = ownerCache[ownerCacheNext];
+    ownerCacheNext = (ownerCacheNext + 1) % ownerCache.size();
+    slot = { true, ownerId, user != users.end() ? user->callback.get() : nullptr };
+    return slot.callback;
+}
+
+void DelayedMessageQueue::runDueTicks (int64_t nowTick)
+{
+    const std::lock_guard<std::recursive_mutex> guard (lock);
+    passTick = nowTick;
+
+    // Compacts in place: entries that stay are moved down to `kept`; the slots between
+    // `kept` and the read position form a hole that look-ups skip. The length is read
+    // again on every step because callbacks may append to the queue.
+    size_t kept = 0;
+    for (size_t read = 0; read < queue.size(); ++read)
+    {
+        if (queue[read].dueTick > nowTick)
+        {
+            if (kept != read)
+                queue[kept] = std::move (queue[read]);
+            ++kept;
+            holeBegin = kept;
+            holeEnd = read + 1;
+            continue;
+        }
+
+        auto entry = std::move (queue[read]);
+        holeBegin = kept;
+        holeEnd = read + 1;
+
+        const auto* callback = findCallback (entry.owner);
+        if (callback == nullptr)
+        {
+            std::fputs ("Callback not found error... \n", stdout);
+            std::fflush (stdout);
+            continue;
+        }
+
+        // A callback that removes its own owner stays alive in retiredCallbacks.
+        (*callback) (entry.message, entry.argument);
+    }
+    queue.erase (queue.begin() + (std::ptrdiff_t) kept, queue.end());
+    holeBegin = holeEnd = 0;
+    retiredCallbacks.clear();
+
+    passTick = -1;
+    earliestDue = TickClient::noTick;
+    for (const auto& e : queue)
+        earliestDue = std::min (earliestDue, e.dueTick);
+}

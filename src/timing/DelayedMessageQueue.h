@@ -1,0 +1,117 @@
+#pragma once
+
+#include "timing/QueueOwner.h"
+#include "timing/TickScheduler.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_events/juce_events.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+/** The process-wide queue of delayed MIDI messages. Every output of the program passes
+    through it: each message has an owner, an integer argument (a port index or a row)
+    and a delay in milliseconds, and is handed back to its owner's callback when due.
+
+    Tick rules: a message queued with a delay of 0 or 1 goes out on the next tick, with a
+    delay d >= 1 on the d-th tick. A message queued from a callback while the queue is
+    being emptied goes out in the same pass when its delay is 0 or 1. Messages due on the
+    same tick leave in the order they were queued. */
+class DelayedMessageQueue : public TickClient, public juce::DeletedAtShutdown
+{
+public:
+    using Callback = std::function<void (juce::MidiMessage&, int)>;
+
+    /** A queue served by the given scheduler (which must outlive it). */
+    explicit DelayedMessageQueue (TickScheduler& scheduler);
+    ~DelayedMessageQueue() override;
+
+    /** The program's queue, with a real-time scheduler thread of its own; made on first use. */
+    static DelayedMessageQueue* getInstance();
+
+    TickScheduler& getScheduler() const noexcept { return scheduler; }
+
+    /** Registers an owner; an id already in use is replaced by a fresh random one. Any thread. */
+    void addUser (QueueOwner& user, Callback callback);
+
+    /** Unregisters an owner. Its queued messages stay queued and are dropped when due.
+        Once this returns, the owner's callback is not running and will not run again. */
+    void removeUser (QueueOwner& user);
+
+    /** Queues a message. A delay of -1 means: together with the first queued note-on,
+        or on the next tick when none is queued. Any thread, also from a callback. */
+    void addMessage (const juce::MidiMessage& message, int argument, int delayMs, QueueOwner& owner);
+
+    /** One message of a batch. */
+    struct Pending
+    {
+        juce::MidiMessage message;
+        int argument;
+        int delayMs;
+    };
+
+    /** Queues several messages of one owner in their order, as addMessage would one by
+        one, under one lock. Any thread, also from a callback. */
+    void addMessages (const std::vector<Pending>& messages, QueueOwner& owner);
+
+    /** Number of queued messages. */
+    int getNumQueued();
+
+    int64_t nextDueTick() override;
+    /** Called on the scheduler thread; callbacks run with the queue lock held. */
+    void runDueTicks (int64_t nowTick) override;
+
+private:
+    struct Entry
+    {
+        juce::MidiMessage message;
+        juce::int64 owner;
+        int argument;
+        int64_t dueTick;
+    };
+
+    struct User
+    {
+        juce::int64 id;
+        std::unique_ptr<const Callback> callback; // at a fixed address while registered
+    };
+
+    /** Appends one message; returns whether the scheduler must be told. Lock held.
+        `nowTick` is read once per call of the caller, only when needed. */
+    bool enqueueLocked (const juce::MidiMessage& message, int argument, int delayMs, juce::int64 ownerId, int64_t& nowTick);
+
+    /** The registered callback of an owner, or nullptr. Lock held. */
+    const Callback* findCallback (juce::int64 ownerId);
+
+    /** Recently looked-up owners: a pass alternates between a few (a stage and the ports). */
+    struct CachedOwner
+    {
+        bool used = false;
+        juce::int64 id = 0;
+        const Callback* callback = nullptr;
+    };
+    std::array<CachedOwner, 4> ownerCache;
+    uint64_t ownerCacheVersion = 0;
+    size_t ownerCacheNext = 0;
+
+    std::unique_ptr<TickScheduler> ownedScheduler;
+    std::unique_ptr<EngineClock> ownedClock;
+    TickScheduler& scheduler;
+
+    std::recursive_mutex lock;
+    std::vector<Entry> queue;
+    std::vector<User> users;
+    // Callbacks of owners removed during a pass (perhaps by themselves) live until it ends.
+    std::vector<std::unique_ptr<const Callback>> retiredCallbacks;
+    uint64_t usersVersion = 0; // changes whenever `users` does
+    int64_t earliestDue = TickClient::noTick;
+    int64_t passTick = -1; // the tick being emptied, -1 outside a pass
+    size_t holeBegin = 0, holeEnd = 0; // moved-from entries during a pass
+
+    DelayedMessageQueue (std::unique_ptr<EngineClock> clock);
+
+    JUCE_DECLARE_NON_COPYABLE (DelayedMessageQueue)
+};

@@ -1,0 +1,168 @@
+#include "presets/GlobalSettingsStore.h"
+#include "presets/GlobalSaveIds.h"
+#include "presets/PresetManager.h"
+#include "files/SafeXml.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct GlobalSaveTest : testing::Test
+{
+    GlobalSaveTest()
+    {
+        PresetManager::getDataFolder().deleteRecursively();
+        PresetManager::installFactoryPresets();
+        slots.resize (100);
+    }
+    ~GlobalSaveTest() override { PresetManager::getDataFolder().deleteRecursively(); }
+
+    GlobalSettingsStore::Hooks hooks()
+    {
+        GlobalSettingsStore::Hooks h;
+        h.getNumSlots = [this] { return (int) slots.size(); };
+        h.getSlotFile = [this] (int i) { return slots[(size_t) i]; };
+        h.setSlotFile = [this] (int i, const juce::File& f) { slots[(size_t) i] = f; };
+        h.getWindowSize = [this] { return window; };
+        h.setCurrentWindowSize = [this] (float x, float y) { windowFractions = { x, y }; };
+        h.getDisplayArea = [] { return juce::Rectangle<int> (0, 0, 1440, 1000); };
+        return h;
+    }
+
+    juce::ValueTree savedTree()
+    {
+        auto xml = SafeXml::load (GlobalSettingsStore::getFile());
+        return xml != nullptr ? juce::ValueTree::fromXml (*xml) : juce::ValueTree();
+    }
+
+    SettingsModel settings;
+    InputDeviceListModel inputs;
+    std::vector<juce::File> slots;
+    juce::Rectangle<int> window { 0, 0, 1200, 700 };
+    juce::Point<float> windowFractions;
+};
+} // namespace
+
+TEST_F (GlobalSaveTest, FirstRunPlacesFactoryPresetsAndSavesWindowDefaults)
+{
+    GlobalSettingsStore store (settings, inputs, hooks());
+    store.start();
+    store.finishStart();
+    EXPECT_TRUE (store.isFirstRun());
+
+    std::vector<int> filled;
+    for (size_t i = 0; i < slots.size(); ++i)
+        if (slots[i] != juce::File())
+            filled.push_back ((int) i);
+    EXPECT_EQ (filled, (std::vector<int> { 0, 4, 5, 6, 8, 9, 12 }));
+    for (auto& f : slots)
+        EXPECT_FALSE (f.getFileName().contains ("full orch"));
+    EXPECT_EQ (slots[0].getFileName(), "1 voice - 4 parts (unison 8va).xml");
+    EXPECT_EQ (slots[12].getFileName(), "5 voices - 5 parts.xml");
+
+    const auto zoom = savedTree().getChildWithName (GlobalSaveIds::zoomSettings);
+    EXPECT_FLOAT_EQ ((float) zoom[GlobalSaveIds::windowSizeX], 960.00006f / 1440.0f);
+    EXPECT_FLOAT_EQ ((float) zoom[GlobalSaveIds::windowSizeY], 568.95996f / 1000.0f);
+    EXPECT_FLOAT_EQ (windowFractions.x * 1440.0f, 960.00006f);
+    const auto qlp = savedTree().getChildWithName (GlobalSaveIds::quickLoadPresets);
+    EXPECT_EQ (qlp.getNumProperties(), 100);
+    EXPECT_EQ (qlp[GlobalSaveIds::quickLoadPreset (1)].toString(), ""); // an empty slot
+}
+
+TEST_F (GlobalSaveTest, SettingsRoundTrip)
+{
+    struct Case
+    {
+        double zoomSlider, expectedFactor;
+    };
+    for (auto c : { Case { 0.5, 0.02 }, Case { 1.5, 0.04 }, Case { 2.5, 0.06 }, Case { 1.0, 0.03 } })
+    {
+        SCOPED_TRACE (c.zoomSlider);
+        GlobalSettingsStore::getFile().getParentDirectory().createDirectory();
+        GlobalSettingsStore::getFile().replaceWithText ("<GlobalSaveTree/>");
+        {
+            GlobalSettingsStore store (settings, inputs, hooks());
+            store.start();
+            settings.set (SettingsModel::Value::zoom, c.zoomSlider);
+            settings.set (SettingsModel::Value::waitTime, 40);
+            settings.set (SettingsModel::Value::ccValue, 0.37);
+            settings.setLoopbackOn (true);
+            store.save();
+        }
+        EXPECT_NEAR ((double) savedTree().getChildWithName (GlobalSaveIds::zoomSettings)[GlobalSaveIds::zoom], c.expectedFactor, 1e-9);
+
+        SettingsModel fresh;
+        GlobalSettingsStore reader (fresh, inputs, hooks());
+        reader.load();
+        EXPECT_NEAR (fresh.getZoom(), c.zoomSlider, 1e-9);
+        EXPECT_EQ (fresh.getWaitTime(), 40.0f);
+        EXPECT_NEAR (fresh.getCCValue(), 0.37, 1e-6);
+        EXPECT_TRUE (fresh.isLoopbackOn());
+        EXPECT_FLOAT_EQ (windowFractions.x, 1200.0f / 1440.0f);
+    }
+}
+
+TEST_F (GlobalSaveTest, SelectedInputsAreNumberedOverTheSelectedOnes)
+{
+    inputs.setDeviceNames ({ "A", "B", "C", "D", "E" });
+    for (int i : { 0, 2, 4 })
+        inputs.setSelected (i, true, false);
+    GlobalSettingsStore::getFile().getParentDirectory().createDirectory();
+    GlobalSettingsStore store (settings, inputs, hooks());
+    store.save();
+    const auto active = savedTree().getChildWithName (GlobalSaveIds::activeInputs);
+    EXPECT_EQ (active.getNumProperties(), 3);
+    EXPECT_EQ (active[GlobalSaveIds::input (0)].toString(), "A");
+    EXPECT_EQ (active[GlobalSaveIds::input (1)].toString(), "C");
+    EXPECT_EQ (active[GlobalSaveIds::input (2)].toString(), "E");
+}
+
+TEST_F (GlobalSaveTest, ADeviceThatAppearsLaterIsStillSelected)
+{
+    GlobalSettingsStore::getFile().getParentDirectory().createDirectory();
+    GlobalSettingsStore::getFile().replaceWithText (R"(<GlobalSaveTree><MidiInputSelector_ActiveInputs Input_0="Keys"/></GlobalSaveTree>)");
+    int selections = 0;
+    inputs.onSelectionChanged = [&] { ++selections; };
+    GlobalSettingsStore store (settings, inputs, hooks());
+    store.start();
+    EXPECT_EQ (store.getActiveInputNames(), juce::StringArray ("Keys"));
+
+    partivox::test::pumpMessages (600);
+    inputs.setDeviceNames ({ "Pad", "Keys" });
+    partivox::test::pumpMessages (400);
+    EXPECT_TRUE (inputs.getItem (1).selected);
+    EXPECT_FALSE (inputs.getItem (0).selected);
+    EXPECT_EQ (selections, 1);
+}
+
+TEST_F (GlobalSaveTest, QuickLoadPathsThatExistAreRestored)
+{
+    const auto kept = PresetManager::getFactoryPresetsFolder().getChildFile ("4 voices - 4 parts.xml");
+    GlobalSettingsStore::getFile().replaceWithText ("<GlobalSaveTree><QuickLoadPresets QLP_0=\"\" QLP_1=\"" + kept.getFullPathName()
+                                          + "\" QLP_2=\"/nowhere/gone.xml\" QLP_3=\"relative.xml\"/></GlobalSaveTree>");
+    slots[2] = kept;
+    GlobalSettingsStore store (settings, inputs, hooks());
+    store.load();
+    EXPECT_EQ (slots[0], juce::File());
+    EXPECT_EQ (slots[1], kept);
+    EXPECT_EQ (slots[2], kept); // a vanished path leaves the slot as it was
+    EXPECT_EQ (slots[3], juce::File());
+}
+
+TEST_F (GlobalSaveTest, AnUnreadableFileIsKeptAsideBeforeItIsReplaced)
+{
+    GlobalSettingsStore::getFile().getParentDirectory().createDirectory();
+    const juce::String damaged = "<GlobalSaveTree><QuickLoadPresets QLP_0=\"/my/precious.xml\"";
+    GlobalSettingsStore::getFile().replaceWithText (damaged);
+    settings.set (SettingsModel::Value::waitTime, 60);
+    {
+        GlobalSettingsStore store (settings, inputs, hooks());
+        store.start();
+        EXPECT_EQ (settings.getWaitTime(), 60.0f); // nothing applied
+        store.finishStart();
+        store.save();
+    }
+    EXPECT_EQ (GlobalSettingsStore::getUnreadableCopyFile().loadFileAsString(), damaged);
+    EXPECT_TRUE (savedTree().isValid());
+}
