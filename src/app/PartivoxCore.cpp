@@ -3,23 +3,32 @@
 namespace
 {
 JackPortKit* asJackKit (VirtualPortKit* kit) { return dynamic_cast<JackPortKit*> (kit); }
+
+std::unique_ptr<VirtualPortKit> makePortKit (const PartivoxCore::Options& options)
+{
+    if (options.makePortKit != nullptr)
+        if (auto kit = options.makePortKit())
+            return kit;
+    return VirtualPortKit::createDefault (MidiPorts::getApplicationName());
+}
 } // namespace
 
-PartivoxCore::PartivoxCore()
-    : portKit (VirtualPortKit::createDefault (MidiPorts::getApplicationName())),
+PartivoxCore::PartivoxCore (Options options)
+    : portKit (makePortKit (options)),
       ports (*portKit),
       inputBackend (asJackKit (portKit.get())),
-      processor ({ settings, matrix, switches, keyboard, inputs, inputBackend, ports, *DelayedMessageQueue::getInstance() }),
+      engine ({ settings, matrix, switches, heldNotes, inputs, inputBackend, ports, *DelayedMessageQueue::getInstance() }),
+      server (options.remote),
       presets (matrix, PluginContext::program()),
-      slots (keyboard),
+      slots (heldNotes),
       remoteSync (server, slots, switches, matrix),
-      globalSave (settings, inputs, makeGlobalSaveHooks())
+      globalSettings (settings, inputs, makeGlobalSettingsHooks())
 {
     // Loopback input goes to the engine's entry while the settings switch it on.
-    ports.setLoopbackTarget ([this] { return processor.isLoopbackEnabled(); },
-                             [this] (const juce::MidiMessage& m) { processor.processIncomingMidiMessage (m); });
-    matrix.onPluginOutput = [this] (juce::MidiMessage& m, int row) { processor.sendRowOutput (m, row); };
-    processor.setQuickLoadTarget (&slots);
+    ports.setLoopbackTarget ([this] { return engine.isLoopbackEnabled(); },
+                             [this] (const juce::MidiMessage& m) { engine.processIncomingMidiMessage (m); });
+    matrix.onPluginOutput = [this] (juce::MidiMessage& m, int row) { engine.sendRowOutput (m, row); };
+    engine.setQuickLoadTarget (&slots);
 
     // The quick-load slots load and save through the preset manager.
     slots.services.loadPreset = [this] (const juce::File& file) {
@@ -40,20 +49,20 @@ PartivoxCore::PartivoxCore()
 
     matrix.onStateChanged = [this] { remoteSync.sendMatrix(); };
     switches.onPower = [this] (bool on) { powerChanged (on); };
-    switches.onBypass = [this] (bool on) { bypassChanged (on); };
+    switches.onBypass = [this] (bool) { bypassChanged(); };
 
-    globalSave.start();
+    globalSettings.start();
 }
 
 PartivoxCore::~PartivoxCore()
 {
-    globalSave.save();
+    globalSettings.save();
 
     // Nothing may reach the engine or the remote while they go.
     switches.onPower = nullptr;
     switches.onBypass = nullptr;
     matrix.onStateChanged = nullptr;
-    processor.setQuickLoadTarget (nullptr);
+    engine.setQuickLoadTarget (nullptr);
     ports.setLoopbackTarget ({}, {});
     // Plugins report to the engine; they go before it does.
     for (int r = 0; r < MatrixModel::numRows; ++r)
@@ -62,7 +71,7 @@ PartivoxCore::~PartivoxCore()
     matrix.onPluginOutput = nullptr;
 }
 
-GlobalSettingsStore::Hooks PartivoxCore::makeGlobalSaveHooks()
+GlobalSettingsStore::Hooks PartivoxCore::makeGlobalSettingsHooks()
 {
     GlobalSettingsStore::Hooks h;
     h.getNumSlots = [this] { return slots.getNumSlots(); };
@@ -82,30 +91,24 @@ GlobalSettingsStore::Hooks PartivoxCore::makeGlobalSaveHooks()
 void PartivoxCore::finishStart (ViewHooks hooks)
 {
     viewHooks = std::move (hooks);
-    globalSave.finishStart();
-    if (viewHooks.onSwitchesChanged != nullptr)
-        viewHooks.onSwitchesChanged (switches.isPowerOn(), switches.isBypassOn());
+    globalSettings.finishStart();
 }
 
 void PartivoxCore::powerChanged (bool on)
 {
     if (! on)
     {
-        processor.getMonoStage().reset();
-        processor.getPolyStage().reset();
-        processor.sendAllNotesOff();
+        engine.getMonoStage().reset();
+        engine.getPolyStage().reset();
+        engine.sendAllNotesOff();
     }
-    if (viewHooks.onSwitchesChanged != nullptr)
-        viewHooks.onSwitchesChanged (on, switches.isBypassOn());
     remoteSync.sendPower();
 }
 
-void PartivoxCore::bypassChanged (bool on)
+void PartivoxCore::bypassChanged()
 {
-    processor.getMonoStage().reset();
-    processor.getPolyStage().reset();
-    processor.sendAllNotesOff();
-    if (viewHooks.onSwitchesChanged != nullptr)
-        viewHooks.onSwitchesChanged (switches.isPowerOn(), on);
+    engine.getMonoStage().reset();
+    engine.getPolyStage().reset();
+    engine.sendAllNotesOff();
     remoteSync.sendBypass();
 }

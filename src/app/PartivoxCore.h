@@ -18,7 +18,8 @@
 /** Every subsystem of the program, one of each, built in the order the program starts
     them and destroyed in reverse: the models, the virtual ports, the engine, the remote
     server, the preset manager, the quick-load slots and the global settings. It is the
-    whole program without a window; the main component owns it and adds the views.
+    whole program without a window; the main component owns it and adds the views, which
+    reach the models through the accessors below.
 
     Message thread, like everything that builds and wires it. */
 class PartivoxCore
@@ -27,14 +28,22 @@ public:
     /** What the window provides to the core. Unset hooks are skipped. */
     struct ViewHooks
     {
-        /** Power or bypass changed: the view shows or hides its overlays. */
-        std::function<void (bool powerOn, bool bypassOn)> onSwitchesChanged;
         /** The main window's current size, and sizing it from fractions of the display. */
         std::function<juce::Rectangle<int>()> getWindowSize;
         std::function<void (float, float)> setCurrentWindowSize;
     };
 
-    PartivoxCore();
+    /** How the program meets the outside; the defaults are the real program's. */
+    struct Options
+    {
+        /** Makes the virtual port kit: JACK, the system's or none, whichever is there. */
+        std::function<std::unique_ptr<VirtualPortKit>()> makePortKit;
+        /** The tablet remote's server: every interface, the protocol's port, discovery on. */
+        RemoteServer::Options remote;
+    };
+
+    PartivoxCore() : PartivoxCore (Options()) {}
+    explicit PartivoxCore (Options options);
     /** Saves the global settings first, then takes everything down in reverse order. */
     ~PartivoxCore();
 
@@ -42,38 +51,35 @@ public:
         first run written again). Called once the window exists. */
     void finishStart (ViewHooks hooks);
 
-    SettingsModel settings;
-    SwitchesModel switches;
-    MatrixModel matrix;
-    HeldNotes keyboard;
-    InputDeviceListModel inputs;
-
-private:
-    std::unique_ptr<VirtualPortKit> portKit;
-
-public:
-    MidiPorts ports;
-
-private:
-    JackMidiInputBackend inputBackend;
-
-public:
-    MidiProcessor processor;
-    RemoteServer server;
-    PresetManager presets;
-    QuickLoadSlots slots;
-
-private:
-    RemoteSync remoteSync;
-    ViewHooks viewHooks;
-
-public:
-    GlobalSettingsStore globalSave;
+    SettingsModel& getSettings() noexcept { return settings; }
+    SwitchesModel& getSwitches() noexcept { return switches; }
+    MatrixModel& getMatrix() noexcept { return matrix; }
+    HeldNotes& getHeldNotes() noexcept { return heldNotes; }
+    InputDeviceListModel& getInputs() noexcept { return inputs; }
+    MidiProcessor& getEngine() noexcept { return engine; }
+    PresetManager& getPresets() noexcept { return presets; }
+    QuickLoadSlots& getSlots() noexcept { return slots; }
 
 private:
     void powerChanged (bool on);
-    void bypassChanged (bool on);
-    GlobalSettingsStore::Hooks makeGlobalSaveHooks();
+    void bypassChanged();
+    GlobalSettingsStore::Hooks makeGlobalSettingsHooks();
+
+    SettingsModel settings;
+    SwitchesModel switches;
+    MatrixModel matrix;
+    HeldNotes heldNotes;
+    InputDeviceListModel inputs;
+    std::unique_ptr<VirtualPortKit> portKit;
+    MidiPorts ports;
+    JackMidiInputBackend inputBackend;
+    MidiProcessor engine;
+    RemoteServer server;
+    PresetManager presets;
+    QuickLoadSlots slots;
+    RemoteSync remoteSync;
+    ViewHooks viewHooks;
+    GlobalSettingsStore globalSettings;
 
     JUCE_DECLARE_NON_COPYABLE (PartivoxCore)
 };

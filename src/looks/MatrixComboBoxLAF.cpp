@@ -27,7 +27,6 @@ void MatrixComboBoxLAF::setItemGroups (ItemGroups itemGroups)
 void MatrixComboBoxLAF::drawComboBox (juce::Graphics& g, int width, int height, bool, int, int, int, int,
                                       juce::ComboBox& box)
 {
-
     const auto id = box.getSelectedId();
     std::optional<juce::Colour> groupColour;
     if (groups.accent.contains (id))
