@@ -14,6 +14,10 @@ echo "Wrote $out_dir/looks-gallery.png"
 PARTIVOX_SCREENSHOT_DIR="$out_dir" xvfb-run -a "$tests" --gtest_filter='PluginEditorScreenshots.*'
 echo "Wrote $out_dir/plugin-transposer.png, plugin-repeater.png and plugin-onload.png"
 
+# The main window: menu bar, overlays, update notice; the input error dialog.
+PARTIVOX_SCREENSHOT_DIR="$out_dir" xvfb-run -a -s "-screen 0 1440x1000x24" "$tests" --gtest_filter='MainWindowScreenshots.*'
+echo "Wrote $out_dir/main-window.png, main-bypass.png, main-off.png, main-perform-page.png, device-in-use-dialog.png"
+
 # The main window with the quit question open, from the whole-program quit test.
 app=$(find "$build_dir" -type f -name Partivox -perm -u+x | head -n 1)
 PARTIVOX_SCREENSHOT_DIR="$out_dir" PARTIVOX_APP="$app" PARTIVOX_CLOSE_WINDOW="$build_dir/tests/e2e/x11-close-window" \

@@ -1,11 +1,12 @@
 #include "app/PartivoxApplication.h"
 
+#include "PartivoxVersion.h"
 #include "app/QuitDialog.h"
 #include "app/MainComponent.h"
 #include "looks/Palette.h"
 
 const juce::String PartivoxApplication::getApplicationName() { return "Partivox"; }
-const juce::String PartivoxApplication::getApplicationVersion() { return "1.0.1"; }
+const juce::String PartivoxApplication::getApplicationVersion() { return PartivoxVersion::text; }
 bool PartivoxApplication::moreThanOneInstanceAllowed() { return true; }
 
 void PartivoxApplication::initialise (const juce::String&)
@@ -43,7 +44,7 @@ void PartivoxApplication::systemRequestedQuit()
     juce::DialogWindow::LaunchOptions options;
     options.content.setOwned (dialog);
     options.dialogTitle = "Quit Partivox?";
-    options.dialogBackgroundColour = juce::Colour (0xff13161a);
+    options.dialogBackgroundColour = Palette::background;
     options.componentToCentreAround = mainWindow.get();
     options.useNativeTitleBar = true;
     options.escapeKeyTriggersCloseButton = true;

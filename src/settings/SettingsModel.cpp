@@ -35,8 +35,8 @@ void SettingsModel::set (Value v, double newValue)
     auto snapped = r.minimum + r.step * std::round ((newValue - r.minimum) / r.step);
     snapped = juce::jlimit (r.minimum, r.maximum, snapped);
 
-    if (values[(size_t) v].exchange (snapped) != snapped && onValueChanged != nullptr)
-        onValueChanged (v);
+    if (values[(size_t) v].exchange (snapped) != snapped)
+        listeners.call ([v] (Listener& l) { l.settingChanged (v); });
 }
 
 double SettingsModel::zoomFactorFor (double sliderValue)
