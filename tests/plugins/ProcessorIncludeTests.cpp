@@ -8,14 +8,14 @@
 
 namespace
 {
-/** The source tree's src/ folder: from the test's environment, else from this file's path. */
+/** The source tree's src/ folder: from the test's environment (CTest sets it), else from
+    this file's path as the compiler saw it (relative to the build folder with ccache). */
 juce::File sourceFolder()
 {
     if (const auto* dir = std::getenv ("PARTIVOX_SOURCE_DIR"); dir != nullptr && juce::File::isAbsolutePath (dir))
         return juce::File (dir).getChildFile ("src");
-    if (juce::File::isAbsolutePath (__FILE__))
-        return juce::File (__FILE__).getParentDirectory().getParentDirectory().getParentDirectory().getChildFile ("src");
-    return {};
+    const auto thisFile = juce::File::getCurrentWorkingDirectory().getChildFile (__FILE__);
+    return thisFile.getParentDirectory().getParentDirectory().getParentDirectory().getChildFile ("src");
 }
 
 /** Every include that the file reaches through the program's own headers: program headers
