@@ -3,7 +3,6 @@
 #include "plugins/RowPlugin.h"
 
 #include <atomic>
-
 #include <memory>
 
 /** One of a row's three plugin slots, as the engine sees it: empty or holding a plugin.
