@@ -97,8 +97,13 @@ void OnLoadRowEditor::showRow()
     valueBox.setSelectedItemIndex (r.valueIndex, juce::dontSendNotification);
     nameLabel.setText (r.name, juce::dontSendNotification);
 
-    resized();
-    repaint();
+    // The captions fade with the row and name the value by the mode.
+    const auto state = std::make_pair (r.enabled, r.controllerMode);
+    if (paintedState != state)
+    {
+        paintedState = state;
+        repaint();
+    }
 }
 
 void OnLoadRowEditor::labelTextChanged (juce::Label*)

@@ -9,6 +9,7 @@
 #include "plugins/OnLoadTrigger.h"
 
 #include <optional>
+#include <utility>
 
 /** One of the eight rows of the OnLoad editor: the enable button, the Note/CC switch, the
     note or controller box, the velocity or value box and the name.
@@ -61,6 +62,8 @@ private:
     juce::Label nameLabel;
     /** The mode whose items the note box lists. */
     std::optional<bool> listedControllerMode;
+    /** What the row's own painting shows: (enabled, controller mode). */
+    std::optional<std::pair<bool, bool>> paintedState;
 
     juce::Rectangle<int> captionArea, valueCaptionArea;
 

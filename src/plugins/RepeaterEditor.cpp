@@ -179,7 +179,7 @@ void RepeaterEditor::showSettings()
 
     plusButton.setToggleState (s.numSteps < RepeaterSettings::maxSteps, juce::dontSendNotification);
     minusButton.setToggleState (s.numSteps > 1, juce::dontSendNotification);
-    repaint();
+    // Each widget repaints itself when its state changes; the captions never do.
 }
 
 void RepeaterEditor::showStepCount (int n)

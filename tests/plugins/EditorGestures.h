@@ -46,7 +46,8 @@ public:
         send (positionOf (target, at), juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 10);
     }
 
-    /** Lets the left button go at a point of `target`, or where the pointer is. */
+    /** Lets the left button go at a point of `target`, or where the pointer is, and lets
+        what the gesture set off happen. */
     void release (juce::Component& target, std::optional<juce::Point<float>> at = {})
     {
         send (positionOf (target, at), {}, 10);
@@ -59,19 +60,40 @@ public:
         release (target, at);
     }
 
-    /** Presses a key on `target` (a text field), as the keyboard focus delivers it. */
-    bool key (juce::Component& target, const juce::KeyPress& keyPress)
+    /** Clicks a label so that its text field opens, and returns the field (nullptr when it
+        did not open or has already closed).
+
+        A label's field stays open only while it has the keyboard focus, and the tests that
+        run beside this one on the same display may take the focus at any time. So from the
+        click to the last key, no other event is let in: the focus the click gave stays. */
+    juce::TextEditor* openField (juce::Label& label)
     {
-        const auto used = target.keyPressed (keyPress);
-        pumpMessages (5);
-        return used;
+        const auto p = positionOf (label, {});
+        send (p, {}, 1000);
+        send (p, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 1);
+        send (p, {}, 10);
+        return label.getCurrentTextEditor();
     }
 
-    /** Types each character of the text into `target`. */
-    void type (juce::Component& target, const juce::String& text)
+    /** Types each character into an open field, then presses return, as the keyboard focus
+        delivers the keys. `typed` receives the field's text before return. False when the
+        field closed on the way (it never had, or lost, the keyboard focus). */
+    bool typeAndReturn (juce::TextEditor& field, const juce::String& text, juce::String* typed = nullptr)
     {
+        juce::Component::SafePointer<juce::TextEditor> safe (&field);
         for (auto c : text)
-            key (target, juce::KeyPress (0, juce::ModifierKeys(), c));
+        {
+            if (safe == nullptr)
+                return false;
+            safe->keyPressed (juce::KeyPress (0, juce::ModifierKeys(), c));
+        }
+        if (safe == nullptr)
+            return false;
+        if (typed != nullptr)
+            *typed = safe->getText();
+        safe->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        pumpMessages (10);
+        return true;
     }
 
 private:
