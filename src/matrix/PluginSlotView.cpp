@@ -1,7 +1,7 @@
 #include "matrix/PluginSlotView.h"
 
 #include "looks/Palette.h"
-#include "plugins/OnLoad.h"
+#include "plugins/OnLoadTrigger.h"
 #include "matrix/PluginInstaller.h"
 
 PluginSlotView::PluginSlotView (MatrixModel& m, int row, int slotIdx, PluginContext c)
@@ -32,7 +32,7 @@ PluginSlotView::~PluginSlotView()
     menuBox.setLookAndFeel (nullptr);
 }
 
-void PluginSlotView::loadPlugin (std::unique_ptr<Plugin> newPlugin)
+void PluginSlotView::loadPlugin (std::unique_ptr<RowPlugin> newPlugin)
 {
     PluginInstaller::load (matrix, rowIndex, slotIndex, std::move (newPlugin));
     updateMenu();
@@ -121,7 +121,7 @@ void PluginSlotView::paint (juce::Graphics& g)
     g.setColour (isBeingEdited ? Palette::low.brighter (0.4f) : Palette::accent);
     g.fillRoundedRectangle (area, corner);
 
-    const auto text = plugin->typeName == OnLoad::typeNameText ? juce::String ("TR") : plugin->typeName;
+    const auto text = plugin->typeName == OnLoadTrigger::typeNameText ? juce::String ("TR") : plugin->typeName;
     g.setColour (juce::Colours::white);
     g.setFont (Fonts::bold (0.58f * (float) getHeight()));
     g.drawText (text, area, juce::Justification::centred, true);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugins/Plugin.h"
+#include "plugins/RowPlugin.h"
 #include "files/SafeFileName.h"
 
 #include <juce_core/juce_core.h>

@@ -1,28 +1,21 @@
-#include "plugins/OnLoadRow.h"
+#include "plugins/OnLoadRowEditor.h"
 
 #include "looks/Palette.h"
-#include "plugins/ParamText.h"
 
-namespace
-{
-constexpr int lowestNote = 12;
-constexpr int highestNote = 108;
-} // namespace
-
-juce::String OnLoadRow::noteName (int note)
+juce::String OnLoadRowEditor::noteName (int note)
 {
     static const char* const names[] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "Bb", "B" };
     return juce::String (names[((note % 12) + 12) % 12]) + juce::String (note / 12 - 2);
 }
 
-OnLoadRow::OnLoadRow (int i) : index (i)
+OnLoadRowEditor::OnLoadRowEditor (OnLoadTrigger& t, int i) : index (i), trigger (t)
 {
     setName (juce::String (i) + "_OnLoadRow");
 
     enableButton.setName (juce::String (i) + "_EnableButton");
     enableButton.setLookAndFeel (&enableLAF);
     enableButton.setClickingTogglesState (true);
-    enableButton.onClick = [this] { enableClicked(); };
+    enableButton.onClick = [this] { trigger.setRowEnabled (index, ! row().enabled); };
     addAndMakeVisible (enableButton);
 
     for (auto* s : { &noteSwitch, &controllerSwitch })
@@ -32,33 +25,36 @@ OnLoadRow::OnLoadRow (int i) : index (i)
         s->setClickingTogglesState (true);
         addAndMakeVisible (*s);
     }
-    noteSwitch.onClick = [this] { modeClicked (false); };
-    controllerSwitch.onClick = [this] { modeClicked (true); };
+    // The clicked switch stays on even when it was on already.
+    noteSwitch.onClick = [this] { trigger.setRowControllerMode (index, false); };
+    controllerSwitch.onClick = [this] { trigger.setRowControllerMode (index, true); };
 
     noteBox.setLookAndFeel (&boxLAF);
     noteBox.onChange = [this] {
         if (noteBox.getSelectedItemIndex() >= 0)
-            storedNoteIndex = noteBox.getSelectedItemIndex();
+            trigger.setRowNoteIndex (index, noteBox.getSelectedItemIndex());
     };
     addAndMakeVisible (noteBox);
 
     valueBox.setLookAndFeel (&boxLAF);
-    for (int v = 1; v <= 127; ++v)
+    for (int v = 1; v <= OnLoadSettings::numNumberItems; ++v)
         valueBox.addItem (juce::String (v), v);
+    valueBox.onChange = [this] {
+        if (valueBox.getSelectedItemIndex() >= 0)
+            trigger.setRowValueIndex (index, valueBox.getSelectedItemIndex());
+    };
     addAndMakeVisible (valueBox);
 
     nameLabel.setLookAndFeel (&labelLAF);
-    nameLabel.setText ("(Name)", juce::dontSendNotification);
     nameLabel.setJustificationType (juce::Justification::centred);
     nameLabel.setEditable (true, false, false);
     nameLabel.addListener (this);
     addAndMakeVisible (nameLabel);
 
-    noteSwitch.setToggleState (true, juce::sendNotification);
-    enableClicked();
+    showRow();
 }
 
-OnLoadRow::~OnLoadRow()
+OnLoadRowEditor::~OnLoadRowEditor()
 {
     nameLabel.hideEditor (true);
     nameLabel.removeListener (this);
@@ -67,80 +63,55 @@ OnLoadRow::~OnLoadRow()
         c->setLookAndFeel (nullptr);
 }
 
-int OnLoadRow::getNoteIndex() const
+void OnLoadRowEditor::listItems (bool controllerMode)
 {
-    const auto selected = noteBox.getSelectedItemIndex();
-    const auto w = selected >= 0 ? selected : storedNoteIndex;
-    return w >= 0 && w < noteBox.getNumItems() ? w : -1;
-}
-
-int OnLoadRow::getSavedNoteIndex() const
-{
-    const auto selected = noteBox.getSelectedItemIndex();
-    return selected >= 0 ? selected : storedNoteIndex;
-}
-
-void OnLoadRow::apply (const juce::String& state, const juce::String& controllerMode, const juce::String& noteIndex,
-                       const juce::String& valueIndex, const juce::String& name)
-{
-    enableButton.setToggleState (ParamText::toInt (state) != 0, juce::sendNotification);
-
-    // A switch that is already on does not fire again.
-    if (ParamText::toInt (controllerMode) != 0)
-        controllerSwitch.setToggleState (true, juce::sendNotification);
-    else
-        noteSwitch.setToggleState (true, juce::sendNotification);
-
-    storedNoteIndex = ParamText::toInt (noteIndex);
-    noteBox.setSelectedItemIndex (storedNoteIndex, juce::sendNotification);
-    valueBox.setSelectedItemIndex (ParamText::toInt (valueIndex), juce::sendNotification);
-    nameLabel.setText (name, juce::dontSendNotification);
-    repaint();
-}
-
-void OnLoadRow::enableClicked()
-{
-    const auto on = enableButton.getToggleState();
-    for (auto* c : std::initializer_list<juce::Component*> { &noteSwitch, &controllerSwitch, &noteBox, &valueBox, &nameLabel })
-        c->setEnabled (on);
-    // The name's look has no disabled state of its own; it fades like the captions.
-    nameLabel.setAlpha (on ? 1.0f : 0.5f);
-    repaint();
-    changed();
-}
-
-void OnLoadRow::modeClicked (bool controller)
-{
-    // The clicked switch stays on even when it was on already.
-    noteSwitch.setToggleState (! controller, juce::dontSendNotification);
-    controllerSwitch.setToggleState (controller, juce::dontSendNotification);
-
-    const auto remembered = noteBox.getSelectedItemIndex();
     noteBox.clear (juce::dontSendNotification);
-    if (controller)
+    if (controllerMode)
     {
-        for (int c = 1; c <= 127; ++c)
+        for (int c = 1; c <= OnLoadSettings::numNumberItems; ++c)
             noteBox.addItem (juce::String (c), c);
     }
     else
     {
-        for (int n = lowestNote; n <= highestNote; ++n)
+        for (int n = OnLoadSettings::lowestNote; n <= OnLoadSettings::highestNote; ++n)
             noteBox.addItem (noteName (n), n);
     }
-    if (remembered >= 0)
-        noteBox.setSelectedItemIndex (remembered, juce::sendNotificationAsync);
-
-    resized();
-    repaint();
-    changed();
+    listedControllerMode = controllerMode;
 }
 
-void OnLoadRow::labelTextChanged (juce::Label*)
+void OnLoadRowEditor::showRow()
 {
-    changed();
+    const auto& r = row();
+    enableButton.setToggleState (r.enabled, juce::dontSendNotification);
+    for (auto* c : std::initializer_list<juce::Component*> { &noteSwitch, &controllerSwitch, &noteBox, &valueBox, &nameLabel })
+        c->setEnabled (r.enabled);
+    // The name's look has no disabled state of its own; it fades like the captions.
+    nameLabel.setAlpha (r.enabled ? 1.0f : 0.5f);
+
+    noteSwitch.setToggleState (! r.controllerMode, juce::dontSendNotification);
+    controllerSwitch.setToggleState (r.controllerMode, juce::dontSendNotification);
+    if (listedControllerMode != r.controllerMode)
+        listItems (r.controllerMode);
+    // An index that names no item of this list shows no selection.
+    noteBox.setSelectedItemIndex (r.getFiringNoteIndex(), juce::dontSendNotification);
+    valueBox.setSelectedItemIndex (r.valueIndex, juce::dontSendNotification);
+    nameLabel.setText (r.name, juce::dontSendNotification);
+
+    // The captions fade with the row and name the value by the mode.
+    const auto state = std::make_pair (r.enabled, r.controllerMode);
+    if (paintedState != state)
+    {
+        paintedState = state;
+        repaint();
+    }
 }
 
-void OnLoadRow::editorShown (juce::Label*, juce::TextEditor& editor)
+void OnLoadRowEditor::labelTextChanged (juce::Label*)
+{
+    trigger.setRowName (index, nameLabel.getText());
+}
+
+void OnLoadRowEditor::editorShown (juce::Label*, juce::TextEditor& editor)
 {
     editor.setLookAndFeel (&editorLAF);
     editor.setJustification (juce::Justification::centred);
@@ -150,13 +121,7 @@ void OnLoadRow::editorShown (juce::Label*, juce::TextEditor& editor)
     editor.setFont (nameLabel.getFont());
 }
 
-void OnLoadRow::changed()
-{
-    if (onChanged != nullptr)
-        onChanged();
-}
-
-void OnLoadRow::resized()
+void OnLoadRowEditor::resized()
 {
     auto area = getLocalBounds();
     const auto h = area.getHeight();
@@ -181,12 +146,13 @@ void OnLoadRow::resized()
     nameLabel.setFont (Fonts::regular (0.57f * (float) h));
 }
 
-void OnLoadRow::paint (juce::Graphics& g)
+void OnLoadRowEditor::paint (juce::Graphics& g)
 {
-    const auto alpha = isRowEnabled() ? 1.0f : 0.5f;
+    const auto& r = row();
+    const auto alpha = r.enabled ? 1.0f : 0.5f;
     g.setColour (juce::Colours::white.withAlpha (alpha));
     g.setFont (Fonts::regular (0.57f * (float) getHeight()));
     g.drawText ("Trigger on preset load", captionArea, juce::Justification::centredLeft, true);
-    g.drawText (isControllerMode() ? "Value" : "Velocity", valueCaptionArea.withTrimmedRight (juce::roundToInt (0.01f * (float) getWidth())),
+    g.drawText (r.controllerMode ? "Value" : "Velocity", valueCaptionArea.withTrimmedRight (juce::roundToInt (0.01f * (float) getWidth())),
                 juce::Justification::centredRight, true);
 }
