@@ -1,6 +1,7 @@
 #include "presets/GlobalSettingsStore.h"
 
 #include "files/AtomicFile.h"
+#include "files/DataFolder.h"
 #include "presets/GlobalSaveIds.h"
 #include "presets/PresetDocument.h"
 #include "presets/PresetManager.h"
@@ -29,8 +30,8 @@ GlobalSettingsStore::~GlobalSettingsStore()
     stopTimer();
 }
 
-juce::File GlobalSettingsStore::getFile() { return PresetManager::getDataFolder().getChildFile ("GlobalSave.xml"); }
-juce::File GlobalSettingsStore::getUnreadableCopyFile() { return PresetManager::getDataFolder().getChildFile ("GlobalSave.unreadable.xml"); }
+juce::File GlobalSettingsStore::getFile() { return DataFolder::get().getChildFile ("GlobalSave.xml"); }
+juce::File GlobalSettingsStore::getUnreadableCopyFile() { return DataFolder::get().getChildFile ("GlobalSave.unreadable.xml"); }
 
 void GlobalSettingsStore::start()
 {

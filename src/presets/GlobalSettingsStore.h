@@ -29,7 +29,7 @@ public:
     GlobalSettingsStore (SettingsModel& settings, InputDeviceListModel& inputs, Hooks hooks);
     ~GlobalSettingsStore() override;
 
-    /** ".../Application Support/Orvella/Partivox/GlobalSave.xml". */
+    /** "GlobalSave.xml" in the data folder. */
     static juce::File getFile();
     /** Where an unreadable settings file is kept before a new one replaces it. */
     static juce::File getUnreadableCopyFile();

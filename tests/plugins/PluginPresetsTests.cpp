@@ -42,7 +42,7 @@ TEST_F (PluginPresetsTest, NewInstallationGetsAnEmptyFolder)
     Repeater r (0, 120, timer);
 
     EXPECT_TRUE (folder.isDirectory());
-    EXPECT_TRUE (folder.getFullPathName().endsWith ("Application Support/Orvella/Partivox/Plugins/Repeater/Presets"));
+    EXPECT_TRUE (folder.getFullPathName().endsWith ("/.config/Partivox/Plugins/Repeater/Presets"));
     EXPECT_EQ (itemsOf (r.getPresets().getBox()), juce::StringArray ("<Save as new preset...>"));
     EXPECT_TRUE (r.getPresets().getDisplayedName().isEmpty()) << "shown as Untitled";
 }
