@@ -2,7 +2,9 @@
 
 #include "app/QuitDialog.h"
 #include "app/MainComponent.h"
+#include "files/DataFolder.h"
 #include "looks/Palette.h"
+#include "presets/GlobalSettingsStore.h"
 
 const juce::String PartivoxApplication::getApplicationName() { return "Partivox"; }
 const juce::String PartivoxApplication::getApplicationVersion() { return "1.0.1"; }
@@ -10,6 +12,8 @@ bool PartivoxApplication::moreThanOneInstanceAllowed() { return true; }
 
 void PartivoxApplication::initialise (const juce::String&)
 {
+    // Before anything reads the data folder: an earlier build's folder moves to its place.
+    DataFolder::moveFromEarlierPlace (GlobalSettingsStore::rewriteSlotPaths);
     mainWindow = std::make_unique<MainWindow> (getApplicationName());
     // A termination signal quits as a confirmed quit does, without asking.
     quitSignals = std::make_unique<QuitSignals> ([this] { quit(); });
