@@ -343,3 +343,37 @@ TEST_F (WholeProgram, InterruptEndsLikeAConfirmedQuit)
     EXPECT_TRUE (settingsFile.existsAsFile());
     EXPECT_TRUE (appOutput().contains ("Shutting down 3"));
 }
+
+TEST_F (WholeProgram, AnEarlierBuildsFolderMovesAtStartWithItsSlotsAndSettings)
+{
+    const auto presets = earlierDataFolder().getChildFile ("Presets");
+    const auto mono = writePreset ("Mono", 1, presets);
+    writeGlobalSave ({ { 2, mono } }, earlierDataFolder());
+    startApp();
+    const auto greeting = connectRemote();
+    ASSERT_EQ (greeting.size(), 3u);
+
+    EXPECT_FALSE (earlierDataFolder().exists());
+    EXPECT_FALSE (home.getChildFile (".config/Application Support").exists());
+    const auto moved = dataFolder().getChildFile ("Presets/Mono.xml");
+    EXPECT_TRUE (moved.existsAsFile());
+    EXPECT_EQ (greeting[0].getChild (2)[RemoteIds::name].toString(), juce::String ("Mono")) << "the slot found its preset in the new place";
+    EXPECT_EQ (dataFolder().getChildFile ("Presets/Factory Presets").findChildFiles (juce::File::findFiles, true, "*.xml").size(), 8);
+
+    // The slot loads, and the loopback input the settings switched on still plays.
+    startProbe ({ { 1 } });
+    ASSERT_TRUE (remote.send (RemoteTrees::buildPresetRequest (2)));
+    const auto matrixTree = receiveType (RemoteIds::partiMatrixTree);
+    ASSERT_TRUE (matrixTree.isValid());
+    EXPECT_EQ ((int) matrixTree[RemoteIds::numVoices], 1);
+    ASSERT_TRUE (probe->send (0, noteOn (64)));
+    const auto heard = withoutSilencing (probe->waitForReceived (0, 1, 3000));
+    ASSERT_EQ (heard.size(), 1u);
+    EXPECT_EQ (heard[0].bytes, noteOn (64));
+
+    remote.close();
+    EXPECT_EQ (stopApp (SIGTERM), 0);
+    const auto saved = dataFolder().getChildFile ("GlobalSave.xml").loadFileAsString();
+    EXPECT_TRUE (saved.contains ("QLP_2=\"" + moved.getFullPathName() + "\"")) << saved;
+    EXPECT_FALSE (earlierDataFolder().exists()) << "quitting writes nothing to the earlier place";
+}
