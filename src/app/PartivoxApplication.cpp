@@ -3,7 +3,9 @@
 #include "PartivoxVersion.h"
 #include "app/QuitDialog.h"
 #include "app/MainComponent.h"
+#include "files/DataFolder.h"
 #include "looks/Palette.h"
+#include "presets/GlobalSettingsStore.h"
 
 const juce::String PartivoxApplication::getApplicationName() { return "Partivox"; }
 const juce::String PartivoxApplication::getApplicationVersion() { return PartivoxVersion::text; }
@@ -11,6 +13,8 @@ bool PartivoxApplication::moreThanOneInstanceAllowed() { return true; }
 
 void PartivoxApplication::initialise (const juce::String&)
 {
+    // Before anything reads the data folder: an earlier build's folder moves to its place.
+    DataFolder::moveFromEarlierPlace (GlobalSettingsStore::rewriteSlotPaths);
     mainWindow = std::make_unique<MainWindow> (getApplicationName());
     // A termination signal quits as a confirmed quit does, without asking.
     quitSignals = std::make_unique<QuitSignals> ([this] { quit(); });

@@ -1,6 +1,7 @@
 #include "presets/GlobalSettingsStore.h"
 
 #include "files/AtomicFile.h"
+#include "files/DataFolder.h"
 #include "presets/GlobalSaveIds.h"
 #include "presets/PresetDocument.h"
 #include "presets/PresetManager.h"
@@ -8,6 +9,8 @@
 
 namespace
 {
+constexpr const char* fileName = "GlobalSave.xml";
+
 juce::Rectangle<int> displayArea (const GlobalSettingsStore::Hooks& hooks)
 {
     if (hooks.getDisplayArea != nullptr)
@@ -29,8 +32,34 @@ GlobalSettingsStore::~GlobalSettingsStore()
     stopTimer();
 }
 
-juce::File GlobalSettingsStore::getFile() { return PresetManager::getDataFolder().getChildFile ("GlobalSave.xml"); }
-juce::File GlobalSettingsStore::getUnreadableCopyFile() { return PresetManager::getDataFolder().getChildFile ("GlobalSave.unreadable.xml"); }
+juce::File GlobalSettingsStore::getFile() { return DataFolder::get().getChildFile (fileName); }
+juce::File GlobalSettingsStore::getUnreadableCopyFile() { return DataFolder::get().getChildFile ("GlobalSave.unreadable.xml"); }
+
+bool GlobalSettingsStore::rewriteSlotPaths (const juce::File& folder, const juce::File& from, const juce::File& to)
+{
+    const auto file = folder.getChildFile (fileName);
+    if (! file.existsAsFile())
+        return true;
+    // A file that does not read is left as it is: the next start keeps it aside as usual.
+    auto xml = SafeXml::load (file);
+    if (xml == nullptr || ! xml->hasTagName (GlobalSaveIds::root.toString()))
+        return true;
+    auto* slots = xml->getChildByName (GlobalSaveIds::quickLoadPresets);
+    if (slots == nullptr)
+        return true;
+
+    bool changed = false;
+    for (int i = 0; i < slots->getNumAttributes(); ++i)
+    {
+        const auto path = slots->getAttributeValue (i);
+        if (! juce::File::isAbsolutePath (path) || ! juce::File (path).isAChildOf (from))
+            continue;
+        const auto moved = to.getChildFile (juce::File (path).getRelativePathFrom (from));
+        slots->setAttribute (juce::Identifier (slots->getAttributeName (i)), moved.getFullPathName());
+        changed = true;
+    }
+    return ! changed || AtomicFile::write (file, xml->toString());
+}
 
 void GlobalSettingsStore::start()
 {

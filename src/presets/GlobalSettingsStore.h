@@ -29,10 +29,17 @@ public:
     GlobalSettingsStore (SettingsModel& settings, InputDeviceListModel& inputs, Hooks hooks);
     ~GlobalSettingsStore() override;
 
-    /** ".../Application Support/Orvella/Partivox/GlobalSave.xml". */
+    /** "GlobalSave.xml" in the data folder. */
     static juce::File getFile();
     /** Where an unreadable settings file is kept before a new one replaces it. */
     static juce::File getUnreadableCopyFile();
+
+    /** After the data folder moved from `from` to `to`, with its files now in `folder`: every
+        quick-load path in the settings file there that points below `from` is pointed at the
+        same file below `to`; everything else in the file stays as it is. True when there was
+        nothing to change or the file was written (atomically); false when it could not be.
+        Fits DataFolder::AdjustMovedFiles. */
+    static bool rewriteSlotPaths (const juce::File& folder, const juce::File& from, const juce::File& to);
 
     /** The start-up step: reads the file when it exists, else runs the first-run set-up
         (factory presets on slots) and saves. */

@@ -2,6 +2,7 @@
 
 #include "PartivoxBinaryData.h"
 #include "files/AtomicFile.h"
+#include "files/DataFolder.h"
 #include "files/SafeXml.h"
 #include "presets/PresetIds.h"
 
@@ -13,13 +14,7 @@ juce::Array<juce::File> xmlFilesUnder (const juce::File& folder)
 }
 } // namespace
 
-juce::File PresetManager::getDataFolder()
-{
-    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-        .getChildFile ("Application Support")
-        .getChildFile ("Orvella")
-        .getChildFile ("Partivox");
-}
+juce::File PresetManager::getDataFolder() { return DataFolder::get(); }
 
 juce::File PresetManager::getPresetsFolder() { return getDataFolder().getChildFile ("Presets"); }
 juce::File PresetManager::getFactoryPresetsFolder() { return getPresetsFolder().getChildFile ("Factory Presets"); }

@@ -21,7 +21,7 @@ public:
     PresetManager (MatrixModel& matrix, PluginContext pluginContext);
     ~PresetManager();
 
-    /** The user's data folder of the program: ".../Application Support/Orvella/Partivox". */
+    /** The program's data folder of this run (DataFolder::get()). */
     static juce::File getDataFolder();
     static juce::File getPresetsFolder();
     static juce::File getFactoryPresetsFolder();

@@ -64,7 +64,9 @@ protected:
         home.deleteRecursively();
     }
 
-    juce::File dataFolder() const { return home.getChildFile (".config/Application Support/Orvella/Partivox"); }
+    juce::File dataFolder() const { return home.getChildFile (".config/Partivox"); }
+    /** Where builds before this one kept their files. */
+    juce::File earlierDataFolder() const { return home.getChildFile (".config/Application Support/Orvella/Partivox"); }
 
     void startApp()
     {
@@ -73,6 +75,7 @@ protected:
         if (appPid == 0)
         {
             setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+            unsetenv ("XDG_CONFIG_HOME");
             if (freopen (out.toRawUTF8(), "w", stdout) == nullptr)
                 _exit (126);
             execl (appPath.toRawUTF8(), appPath.toRawUTF8(), (char*) nullptr);
@@ -150,22 +153,25 @@ protected:
         ASSERT_TRUE (probe->waitUntilConnected());
     }
 
-    /** Writes a preset: `voices` voices, voice v on row v (port v + 1), default range. */
-    juce::File writePreset (const juce::String& name, int voices)
+    /** Writes a preset: `voices` voices, voice v on row v (port v + 1), default range; into
+        the home folder unless another is given. */
+    juce::File writePreset (const juce::String& name, int voices, juce::File folder = {})
     {
         MatrixModel m;
         m.clear();
         m.setNumActiveVoices (voices);
         for (int v = 0; v < voices; ++v)
             m.setCell (v, v, true, false);
-        const auto file = home.getChildFile (name + ".xml");
+        const auto file = (folder == juce::File() ? home : folder).getChildFile (name + ".xml");
+        file.create();
         file.replaceWithText (PresetDocument::toXmlText (PresetDocument::saveStateToTree (m, name)));
         return file;
     }
 
     /** A settings file with loopback on and the given presets on the given slots (the
-        file lists every slot, as the program writes it). */
-    void writeGlobalSave (const std::vector<std::pair<int, juce::File>>& slots)
+        file lists every slot, as the program writes it); in the data folder unless another
+        is given. */
+    void writeGlobalSave (const std::vector<std::pair<int, juce::File>>& slots, juce::File folder = {})
     {
         juce::String qlp;
         for (int i = 0; i < 100; ++i)
@@ -176,8 +182,10 @@ protected:
                     path = file.getFullPathName();
             qlp << " QLP_" << i << "=\"" << path << "\"";
         }
-        dataFolder().createDirectory();
-        dataFolder().getChildFile ("GlobalSave.xml")
+        if (folder == juce::File())
+            folder = dataFolder();
+        folder.createDirectory();
+        folder.getChildFile ("GlobalSave.xml")
             .replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<GlobalSaveTree><LoopBackState State=\"1\"/>"
                               "<PolySettings WaitTime=\"25\" MemoryResetTime=\"1000\"/>"
                               "<ZoomSettings Zoom=\"0.03\" WindowSizeX=\"0.6\" WindowSizeY=\"0.6\"/>"
@@ -334,4 +342,38 @@ TEST_F (WholeProgram, InterruptEndsLikeAConfirmedQuit)
     EXPECT_EQ (stopApp (SIGINT), 0);
     EXPECT_TRUE (settingsFile.existsAsFile());
     EXPECT_TRUE (appOutput().contains ("Shutting down 3"));
+}
+
+TEST_F (WholeProgram, AnEarlierBuildsFolderMovesAtStartWithItsSlotsAndSettings)
+{
+    const auto presets = earlierDataFolder().getChildFile ("Presets");
+    const auto mono = writePreset ("Mono", 1, presets);
+    writeGlobalSave ({ { 2, mono } }, earlierDataFolder());
+    startApp();
+    const auto greeting = connectRemote();
+    ASSERT_EQ (greeting.size(), 3u);
+
+    EXPECT_FALSE (earlierDataFolder().exists());
+    EXPECT_FALSE (home.getChildFile (".config/Application Support").exists());
+    const auto moved = dataFolder().getChildFile ("Presets/Mono.xml");
+    EXPECT_TRUE (moved.existsAsFile());
+    EXPECT_EQ (greeting[0].getChild (2)[RemoteIds::name].toString(), juce::String ("Mono")) << "the slot found its preset in the new place";
+    EXPECT_EQ (dataFolder().getChildFile ("Presets/Factory Presets").findChildFiles (juce::File::findFiles, true, "*.xml").size(), 8);
+
+    // The slot loads, and the loopback input the settings switched on still plays.
+    startProbe ({ { 1 } });
+    ASSERT_TRUE (remote.send (RemoteTrees::buildPresetRequest (2)));
+    const auto matrixTree = receiveType (RemoteIds::partiMatrixTree);
+    ASSERT_TRUE (matrixTree.isValid());
+    EXPECT_EQ ((int) matrixTree[RemoteIds::numVoices], 1);
+    ASSERT_TRUE (probe->send (0, noteOn (64)));
+    const auto heard = withoutSilencing (probe->waitForReceived (0, 1, 3000));
+    ASSERT_EQ (heard.size(), 1u);
+    EXPECT_EQ (heard[0].bytes, noteOn (64));
+
+    remote.close();
+    EXPECT_EQ (stopApp (SIGTERM), 0);
+    const auto saved = dataFolder().getChildFile ("GlobalSave.xml").loadFileAsString();
+    EXPECT_TRUE (saved.contains ("QLP_2=\"" + moved.getFullPathName() + "\"")) << saved;
+    EXPECT_FALSE (earlierDataFolder().exists()) << "quitting writes nothing to the earlier place";
 }

@@ -43,7 +43,7 @@ TEST_F (PluginPresetsTest, NewInstallationGetsAnEmptyFolder)
     RepeaterEditor editor (r);
 
     EXPECT_TRUE (folder.isDirectory()) << "made when the first Repeater editor opens";
-    EXPECT_TRUE (folder.getFullPathName().endsWith ("Application Support/Orvella/Partivox/Plugins/Repeater/Presets"));
+    EXPECT_TRUE (folder.getFullPathName().endsWith ("/.config/Partivox/Plugins/Repeater/Presets"));
     EXPECT_EQ (itemsOf (editor.getPresets().getBox()), juce::StringArray ("<Save as new preset...>"));
     EXPECT_TRUE (editor.getPresets().getDisplayedName().isEmpty()) << "shown as Untitled";
 }
