@@ -26,10 +26,11 @@ public:
     }
 
     juce::URL site() const { return juce::URL ("http://127.0.0.1:" + juce::String (socket.getBoundPort())); }
-    juce::String lastRequestLine() const
+    /** The first line of every request so far. */
+    juce::StringArray requests() const
     {
         const juce::ScopedLock lock (requestLock);
-        return requestLine;
+        return requestLines;
     }
 
 private:
@@ -41,10 +42,11 @@ private:
             if (client == nullptr)
                 return;
             char buffer[4096] = {};
+            client->waitUntilReady (true, 2000);
             const auto got = client->read (buffer, sizeof (buffer) - 1, false);
             {
                 const juce::ScopedLock lock (requestLock);
-                requestLine = juce::String (buffer, (size_t) juce::jmax (0, got)).upToFirstOccurrenceOf ("\r\n", false, false);
+                requestLines.add (juce::String (buffer, (size_t) juce::jmax (0, got)).upToFirstOccurrenceOf ("\r\n", false, false));
             }
             if (hang)
             {
@@ -64,6 +66,6 @@ private:
     const juce::String body;
     const bool hang;
     juce::CriticalSection requestLock;
-    juce::String requestLine;
+    juce::StringArray requestLines;
 };
 } // namespace partivox::test

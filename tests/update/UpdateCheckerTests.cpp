@@ -76,7 +76,9 @@ TEST (UpdateChecker, AsksTheVersionPageOverHttp)
         SCOPED_TRACE (c.body.substring (0, 40));
         CannedServer server (c.status, c.body);
         EXPECT_EQ (checkAgainst (server.site()), c.upToDate);
-        EXPECT_TRUE (server.lastRequestLine().startsWith ("GET /version.html ")) << server.lastRequestLine();
+        const auto requests = server.requests();
+        ASSERT_FALSE (requests.isEmpty());
+        EXPECT_TRUE (requests[0].startsWith ("GET /version.html ")) << requests.joinIntoString (" | ").toStdString();
     }
 }
 
@@ -94,9 +96,9 @@ TEST (UpdateChecker, QuittingWhileTheSiteHangsEndsTheCheck)
     CannedServer server (200, {}, true);
     UpdateChecker checker (server.site(), "1.0.1");
     checker.start();
-    for (int i = 0; i < 200 && server.lastRequestLine().isEmpty(); ++i)
+    for (int i = 0; i < 200 && server.requests().isEmpty(); ++i)
         juce::Thread::sleep (10);
-    ASSERT_FALSE (server.lastRequestLine().isEmpty()) << "the request was made";
+    ASSERT_FALSE (server.requests().isEmpty()) << "the request was made";
     EXPECT_TRUE (checker.stop()) << "the check's thread ended by itself, not killed";
     EXPECT_TRUE (checker.isUpToDate());
 }
