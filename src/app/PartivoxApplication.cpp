@@ -75,6 +75,12 @@ PartivoxApplication::MainWindow::MainWindow (const juce::String& name)
     setVisible (true);
 }
 
+void PartivoxApplication::MainWindow::focusGained (FocusChangeType)
+{
+    if (auto* content = getContentComponent())
+        content->grabKeyboardFocus();
+}
+
 void PartivoxApplication::MainWindow::closeButtonPressed()
 {
     if (auto* app = JUCEApplication::getInstance())

@@ -2,6 +2,11 @@
 // namespace that holds only loopback), on a private JACK server, with a prepared home
 // folder; driven through its loopback port and the remote protocol, heard through a JACK
 // client of the test's own on its output ports.
+#include "e2e/WindowDriver.h"
+#include "app/MainLayout.h"
+#include "keyboard/KeyboardRange.h"
+#include "looks/Palette.h"
+#include "matrix/MatrixGeometry.h"
 #include "matrix/MatrixModel.h"
 #include "ports/JackTestClient.h"
 #include "ports/JackTestServer.h"
@@ -10,6 +15,8 @@
 #include "remote/RemoteClient.h"
 #include "remote/RemoteIds.h"
 #include "remote/RemoteTrees.h"
+#include "settings/MenuBar.h"
+#include "settings/SettingsModel.h"
 
 #include <gtest/gtest.h>
 
@@ -376,4 +383,122 @@ TEST_F (WholeProgram, AnEarlierBuildsFolderMovesAtStartWithItsSlotsAndSettings)
     const auto saved = dataFolder().getChildFile ("GlobalSave.xml").loadFileAsString();
     EXPECT_TRUE (saved.contains ("QLP_2=\"" + moved.getFullPathName() + "\"")) << saved;
     EXPECT_FALSE (earlierDataFolder().exists()) << "quitting writes nothing to the earlier place";
+}
+
+TEST_F (WholeProgram, TheWindowIsWorkedLikeAPersonDoes)
+{
+    const auto mono = writePreset ("Mono", 1);
+    writeGlobalSave ({ { 0, mono } });
+    startApp();
+    ASSERT_EQ (connectRemote().size(), 3u);
+    startProbe ({ { 1 }, { 2 } });
+    ASSERT_TRUE (remote.send (RemoteTrees::buildPresetRequest (0)));
+    ASSERT_TRUE (receiveType (RemoteIds::partiMatrixTree).isValid());
+    // A load sends the set-up more than once; take everything it sent.
+    while (remote.receive (500).isValid())
+    {
+    }
+
+    WindowDriver window;
+    ASSERT_TRUE (window.find (appPid)) << "the program shows no window";
+    const auto screen = WindowDriver::screen();
+    const auto size = window.size();
+    ASSERT_FALSE (screen.isEmpty());
+    ASSERT_FALSE (size.isEmpty());
+
+    // Where the program puts its bands and switches in this window on this screen.
+    MainLayout::Inputs in;
+    in.width = size.getWidth();
+    in.height = size.getHeight();
+    in.displayWidth = screen.getWidth();
+    in.displayHeight = screen.getHeight();
+    in.zoom = (float) SettingsModel::zoomFactorFor (SettingsModel::sliderValueForZoomFactor (0.03));
+    in.whiteKeyCount = KeyboardRange::whiteKeyCount;
+    in.matrixGridWidth = MatrixGeometry::gridWidth (in.zoom, screen.getHeight());
+    const auto layout = MainLayout::compute (in);
+    const auto bar = MenuBar::layoutFor ((float) layout.menuBar.getWidth(), (float) layout.menuBar.getHeight());
+    const auto centreOf = [] (juce::Rectangle<float> r) { return r.getCentre().toInt(); };
+    const juce::Point<int> presetBandLeft { 4, layout.presetBand.getCentreY() };
+    const juce::Point<int> menuBarCorner { 2, 2 };
+
+    const auto before = window.picture();
+    ASSERT_TRUE (before.isValid()) << "import (imagemagick) could not take a picture";
+    EXPECT_EQ (before.getPixelAt (presetBandLeft.x, presetBandLeft.y), Palette::bar) << "the preset band on the first page";
+    if (const auto* dir = std::getenv ("PARTIVOX_SCREENSHOT_DIR"); dir != nullptr && *dir != 0)
+    {
+        juce::FileOutputStream out (juce::File (dir).getChildFile ("real-window.png"));
+        if (out.openedOk())
+        {
+            out.setPosition (0);
+            out.truncate();
+            juce::PNGImageFormat().writeImageToStream (before, out);
+        }
+    }
+
+    // A digit sets the number of voices; the remote hears the new set-up.
+    window.key ("3");
+    auto matrixTree = receiveType (RemoteIds::partiMatrixTree);
+    ASSERT_TRUE (matrixTree.isValid()) << "the digit reached no one";
+    EXPECT_EQ ((int) matrixTree[RemoteIds::numVoices], 3);
+    window.key ("1");
+    matrixTree = receiveType (RemoteIds::partiMatrixTree);
+    ASSERT_TRUE (matrixTree.isValid());
+    EXPECT_EQ ((int) matrixTree[RemoteIds::numVoices], 1);
+
+    // B: bypass, which copies a note unchanged to every port, here port 2 that no row uses.
+    window.key ("b");
+    auto bypass = receiveType (RemoteIds::bypassTree);
+    ASSERT_TRUE (bypass.isValid());
+    EXPECT_TRUE ((bool) bypass[RemoteIds::state]);
+    probe->waitForReceived (1, 1, 1000); // what switching sends to silence the ports
+    ASSERT_TRUE (probe->send (0, noteOn (60, 5, 99)));
+    const auto copied = withoutSilencing (probe->waitForReceived (1, 1, 3000));
+    ASSERT_EQ (copied.size(), 1u);
+    EXPECT_EQ (copied[0].bytes, noteOn (60, 5, 99));
+    ASSERT_TRUE (probe->send (0, noteOff (60)));
+
+    // A click on the bypass overlay switches it off.
+    window.click (layout.bypassOverlay.getCentre());
+    bypass = receiveType (RemoteIds::bypassTree);
+    ASSERT_TRUE (bypass.isValid());
+    EXPECT_FALSE ((bool) bypass[RemoteIds::state]);
+
+    // Escape switches power off; the off overlay dims everything, the menu bar too; a click
+    // anywhere switches it on again.
+    window.key ("Escape");
+    auto power = receiveType (RemoteIds::powerTree);
+    ASSERT_TRUE (power.isValid());
+    EXPECT_FALSE ((bool) power[RemoteIds::state]);
+    juce::Thread::sleep (200);
+    const auto off = window.picture();
+    EXPECT_LT (off.getPixelAt (menuBarCorner.x, menuBarCorner.y).getBrightness(),
+               before.getPixelAt (menuBarCorner.x, menuBarCorner.y).getBrightness());
+    window.click (centreOf (bar.settings));
+    power = receiveType (RemoteIds::powerTree);
+    ASSERT_TRUE (power.isValid());
+    EXPECT_TRUE ((bool) power[RemoteIds::state]);
+
+    // "Perform" takes the preset band away; Tab brings the first page back; "Orchestrate" keeps it.
+    const auto presetBandColour = [&] {
+        juce::Thread::sleep (200);
+        return window.picture().getPixelAt (presetBandLeft.x, presetBandLeft.y);
+    };
+    window.click (centreOf (bar.perform));
+    EXPECT_EQ (presetBandColour(), Palette::background) << "the perform page has no preset band";
+    window.key ("Tab");
+    EXPECT_EQ (presetBandColour(), Palette::bar) << "Tab went back to the matrix page";
+    window.click (centreOf (bar.orchestrate));
+    EXPECT_EQ (presetBandColour(), Palette::bar);
+
+    // The window's size is kept for the next start.
+    window.resize (1000, 700);
+    juce::Thread::sleep (300);
+    remote.close();
+    EXPECT_EQ (stopApp (SIGTERM), 0);
+    const auto saved = juce::XmlDocument::parse (dataFolder().getChildFile ("GlobalSave.xml"));
+    ASSERT_NE (saved, nullptr);
+    const auto* zoom = saved->getChildByName ("ZoomSettings");
+    ASSERT_NE (zoom, nullptr);
+    EXPECT_NEAR (zoom->getDoubleAttribute ("WindowSizeX"), 1000.0 / screen.getWidth(), 0.002);
+    EXPECT_NEAR (zoom->getDoubleAttribute ("WindowSizeY"), 700.0 / screen.getHeight(), 0.002);
 }
