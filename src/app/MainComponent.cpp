@@ -7,12 +7,6 @@
 #include "presets/PresetDialogs.h"
 #include "settings/DeviceInUseDialog.h"
 
-namespace
-{
-constexpr int minimumWidth = 960, minimumHeight = 568;
-constexpr int maximumSize = 4000;
-} // namespace
-
 MainComponent::MainComponent (Options options)
     : core (std::move (options.core)),
       updateChecker (options.updateSite, PartivoxVersion::text),

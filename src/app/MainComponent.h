@@ -32,6 +32,9 @@ public:
         juce::URL updateSite = UpdateChecker::siteFromEnvironment();
     };
 
+    /** The window's size limits. */
+    static constexpr int minimumWidth = 960, minimumHeight = 568, maximumSize = 4000;
+
     MainComponent() : MainComponent (Options()) {}
     explicit MainComponent (Options options);
     ~MainComponent() override;

@@ -68,9 +68,14 @@ PartivoxApplication::MainWindow::MainWindow (const juce::String& name)
                       juce::Desktop::getInstance().getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
                       DocumentWindow::allButtons)
 {
+    // Every change of a native window's style makes the framework replace the window with a
+    // new one, so the style is complete before the content (which takes a moment to build)
+    // goes in: the window that appears is the one that stays.
     setUsingNativeTitleBar (true);
-    setContentOwned (new MainComponent(), true);
+    setResizeLimits (MainComponent::minimumWidth, MainComponent::minimumHeight, MainComponent::maximumSize,
+                     MainComponent::maximumSize);
     setResizable (true, true);
+    setContentOwned (new MainComponent(), true);
     setTopLeftPosition (getX(), getY() - getTitleBarHeight());
     setVisible (true);
 }

@@ -58,13 +58,13 @@ MidiProcessor::MidiProcessor (Context c)
     setLoopbackEnabled (settings.isLoopbackOn());
     inputs.onSelectionChanged = [this] { applyInputSelection(); };
 
-    startTimer (1000);
+    devicePoll = std::make_unique<MessageThreadTicker> (1000, [this] { pollInputDevices(); });
 }
 
 MidiProcessor::~MidiProcessor()
 {
     alive->store (false);
-    stopTimer();
+    devicePoll.reset();
     timer.removeUser (*this);
     poly.setActive (false);
     for (auto& input : openInputs)
@@ -327,11 +327,6 @@ void MidiProcessor::recomputeMode()
     mono.reset();
     poly.reset();
     poly.setActive (mode.load() == 1);
-}
-
-void MidiProcessor::timerCallback()
-{
-    pollInputDevices();
 }
 
 void MidiProcessor::pollInputDevices()

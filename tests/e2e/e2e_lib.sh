@@ -102,7 +102,8 @@ ask_to_quit() {
   local dialog
   for _ in 1 2 3 4 5; do
     request_close "$1"
-    dialog=$(wait_for_window "Quit Partivox?" 30) && { echo "$dialog"; return 0; }
+    # A person does not click the instant a window appears: let it settle (lay out, paint).
+    dialog=$(wait_for_window "Quit Partivox?" 30) && { sleep 0.5; echo "$dialog"; return 0; }
   done
   fail "the close request never opened the quit question"
 }
