@@ -8,7 +8,7 @@ LOCK := flock /tmp/partivox-build.lock
 # Paths below the checkout are hashed relative to it, so other checkouts share the compiler cache.
 export CCACHE_BASEDIR := $(CURDIR)
 
-.PHONY: all deps configure build run test tsan bench format clean screenshots fuzz-build fuzz-presets fuzz-globalsave fuzz-remote
+.PHONY: all deps configure build run test tsan bench bench-idle format clean screenshots fuzz-build fuzz-presets fuzz-globalsave fuzz-remote
 
 all: build
 
@@ -40,6 +40,10 @@ bench: deps
 	@PARTIVOX_APP=$$(find build-bench -type f -name Partivox -perm -u+x | head -n 1) \
 		PARTIVOX_BARE_WINDOW=build-bench/bench/bare-x-window \
 		xvfb-run -a -s "-screen 0 1440x1000x24" unshare --net sh -c 'ip link set lo up && exec ./build-bench/bench/partivox_bench "$$@"' sh $(BENCH_ARGS)
+
+# The running program's CPU, idle and playing, next to a bare JACK client with the same ports.
+bench-idle: build
+	@./scripts/bench-idle.sh $(BUILD_DIR)
 
 # libFuzzer runs (clang): FUZZ_SECONDS each, corpus kept in build-fuzz/corpus-<name>.
 FUZZ_SECONDS ?= 600

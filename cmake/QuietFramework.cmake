@@ -5,7 +5,8 @@
 #
 # - gui_basics: the Linux windows flush their repaints from a timer at the display's refresh
 #   rate (100 Hz where the display names none), and that timer ran for as long as a window
-#   existed. It now runs only while repaints are waiting (or something listens for frames).
+#   existed. It now runs only while repaints are waiting (or something listens for frames),
+#   at most 60 times a second: bursts of repaints are drawn together at that rate at most.
 # - gui_basics: the top-level windows' manager asked the window system which window is
 #   active every 1.7 s, for ever. Focus changes reach it as events anyway; the question is
 #   now repeated at most every 30 s.
@@ -69,10 +70,10 @@ function(partivox_quiet_framework)
         # A change of display only changes the rate; it does not start the timer.
         _partivox_replace_once (text "${file}"
             "            if (vBlankManager.getTimerInterval() != frequencyToUse)\n                vBlankManager.startTimerHz (frequencyToUse);\n"
-            "            vBlankHz = frequencyToUse;\n\n            if (vBlankManager.isTimerRunning())\n                vBlankManager.startTimerHz (vBlankHz);\n")
+            "            vBlankHz = jmin (60, frequencyToUse);\n\n            if (vBlankManager.isTimerRunning())\n                vBlankManager.startTimerHz (vBlankHz);\n")
         _partivox_replace_once (text "${file}"
             "    LinuxVBlankManager vBlankManager { [this]() { onVBlank(); } };\n"
-            "    LinuxVBlankManager vBlankManager { [this]() { onVBlank(); } };\n    int vBlankHz = 100;\n")
+            "    LinuxVBlankManager vBlankManager { [this]() { onVBlank(); } };\n    int vBlankHz = 60;\n")
         file(WRITE "${file}" "${text}")
 
         set(file "${gui_dir}/windows/juce_TopLevelWindow.cpp")
