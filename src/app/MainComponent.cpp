@@ -18,6 +18,7 @@ MainComponent::MainComponent (Options options)
       updateChecker (options.updateSite, PartivoxVersion::text),
       menuBar (core.getSwitches(), updateChecker),
       presetMenu (core.getPresets()),
+      performPage (core.getSlots()),
       editorHost (core.getMatrix(), *this, pluginContainer)
 {
     setName ("MainComponent");
@@ -32,6 +33,8 @@ MainComponent::MainComponent (Options options)
 
     // Later children lie above earlier ones.
     addAndMakeVisible (menuBar);
+    // Over the matrix area while "Perform" is on (showPage).
+    addChildComponent (performPage);
     addAndMakeVisible (presetMenu);
 
     bypassOverlay.setAlwaysOnTop (true);
@@ -120,6 +123,7 @@ void MainComponent::settingChanged (SettingsModel::Value value)
 void MainComponent::showPage()
 {
     // The perform page goes over the matrix area while "Perform" is on.
+    performPage.setVisible (core.getSwitches().getPage() == SwitchesModel::Page::perform);
     resized();
 }
 
@@ -175,6 +179,7 @@ void MainComponent::resized()
 
     menuBar.setBounds (layout.menuBar);
     presetMenu.setBounds (layout.presetMenu);
+    performPage.setBounds (layout.performPage);
     pluginContainer.setBounds (layout.whole);
     if (auto* overlay = editorHost.getOverlay())
         overlay->setBounds (layout.whole);

@@ -8,6 +8,7 @@
 #include "app/StateOverlay.h"
 #include "matrix/PluginContainer.h"
 #include "matrix/PluginEditorHost.h"
+#include "perform/PerformPage.h"
 #include "presets/PresetMenu.h"
 #include "settings/MenuBar.h"
 #include "update/UpdateChecker.h"
@@ -58,6 +59,7 @@ public:
     PartivoxCore& getCore() noexcept { return core; }
     MenuBar& getMenuBar() noexcept { return menuBar; }
     PresetMenu& getPresetMenu() noexcept { return presetMenu; }
+    PerformPage& getPerformPage() noexcept { return performPage; }
     PluginEditorHost& getPluginEditorHost() noexcept { return editorHost; }
     UpdateChecker& getUpdateChecker() noexcept { return updateChecker; }
     juce::Component& getBypassOverlay() noexcept { return bypassOverlay; }
@@ -90,6 +92,7 @@ private:
     UpdateChecker updateChecker;
     MenuBar menuBar;
     PresetMenu presetMenu;
+    PerformPage performPage;
     BypassOverlay bypassOverlay;
     OffOverlay offOverlay;
     PluginContainer pluginContainer;
