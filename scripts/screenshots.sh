@@ -23,3 +23,8 @@ app=$(find "$build_dir" -type f -name Partivox -perm -u+x | head -n 1)
 PARTIVOX_SCREENSHOT_DIR="$out_dir" PARTIVOX_APP="$app" PARTIVOX_CLOSE_WINDOW="$build_dir/tests/e2e/x11-close-window" \
   xvfb-run -a -s "-screen 0 1440x1000x24" bash "$(dirname "$0")/../tests/e2e/quit_dialog.sh" >/dev/null
 echo "Wrote $out_dir/quit-dialog.png"
+
+# The perform page: empty, assigned, selected, waiting and missing slots, page 2 mid-swipe,
+# the slot menu and the dialog of a refused rename.
+PARTIVOX_SCREENSHOT_DIR="$out_dir" xvfb-run -a -s "-screen 0 1440x1000x24" "$tests" --gtest_filter='PerformPageScreenshots.*'
+echo "Wrote $out_dir/perform-page.png, perform-page-swipe.png, perform-slot-menu.png and rename-refused-dialog.png"

@@ -41,6 +41,17 @@ public:
         release (target, at);
     }
 
+    /** Two clicks at the same point in quick succession: the framework's double click. */
+    void doubleClick (juce::Component& target, juce::Point<float> at)
+    {
+        click (target, at);
+        click (target, at);
+    }
+
+    /** Lets the gestures' clock run on, so that the next click does not pair with the last
+        one into a double click (the framework pairs clicks within 400 ms). */
+    void letTimePass (int milliseconds) { time += milliseconds; }
+
     /** A click in the middle of the target. */
     void click (juce::Component& target) { click (target, target.getLocalBounds().toFloat().getCentre()); }
     void rightClick (juce::Component& target)
@@ -88,6 +99,25 @@ public:
     }
 
     bool key (int keyCode, juce::ModifierKeys modifiers = {}) { return key (juce::KeyPress (keyCode, modifiers, 0)); }
+
+    /** Types the characters into an open text field, then presses Return (or Escape), as the
+        keyboard focus delivers keys to it. The keys go straight to the field: another test
+        on the same display may take the window's focus at any time, and a field that loses
+        the focus closes. False when the field closed on the way. */
+    static bool typeInto (juce::TextEditor& field, const juce::String& text, int finalKey = juce::KeyPress::returnKey)
+    {
+        juce::Component::SafePointer<juce::TextEditor> safe (&field);
+        for (auto c : text)
+        {
+            if (safe == nullptr)
+                return false;
+            safe->keyPressed (juce::KeyPress (0, {}, c));
+        }
+        if (safe == nullptr)
+            return false;
+        safe->keyPressed (juce::KeyPress (finalKey));
+        return true;
+    }
 
 private:
     void send (juce::Component& target, juce::Point<float> at, juce::ModifierKeys buttons)

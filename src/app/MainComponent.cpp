@@ -12,6 +12,7 @@ MainComponent::MainComponent (Options options)
       updateChecker (options.updateSite, PartivoxVersion::text),
       menuBar (core.getSwitches(), updateChecker),
       presetMenu (core.getPresets()),
+      performPage (core.getSlots()),
       editorHost (core.getMatrix(), *this, pluginContainer)
 {
     setName ("MainComponent");
@@ -26,6 +27,8 @@ MainComponent::MainComponent (Options options)
 
     // Later children lie above earlier ones.
     addAndMakeVisible (menuBar);
+    // Over the matrix area while "Perform" is on (showPage).
+    addChildComponent (performPage);
     addAndMakeVisible (presetMenu);
 
     bypassOverlay.setAlwaysOnTop (true);
@@ -114,6 +117,7 @@ void MainComponent::settingChanged (SettingsModel::Value value)
 void MainComponent::showPage()
 {
     // The perform page goes over the matrix area while "Perform" is on.
+    performPage.setVisible (core.getSwitches().getPage() == SwitchesModel::Page::perform);
     resized();
 }
 
@@ -169,6 +173,7 @@ void MainComponent::resized()
 
     menuBar.setBounds (layout.menuBar);
     presetMenu.setBounds (layout.presetMenu);
+    performPage.setBounds (layout.performPage);
     pluginContainer.setBounds (layout.whole);
     if (auto* overlay = editorHost.getOverlay())
         overlay->setBounds (layout.whole);

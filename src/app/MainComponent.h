@@ -8,6 +8,7 @@
 #include "app/StateOverlay.h"
 #include "matrix/PluginContainer.h"
 #include "matrix/PluginEditorHost.h"
+#include "perform/PerformPage.h"
 #include "presets/PresetMenu.h"
 #include "settings/MenuBar.h"
 #include "update/UpdateChecker.h"
@@ -61,6 +62,7 @@ public:
     PartivoxCore& getCore() noexcept { return core; }
     MenuBar& getMenuBar() noexcept { return menuBar; }
     PresetMenu& getPresetMenu() noexcept { return presetMenu; }
+    PerformPage& getPerformPage() noexcept { return performPage; }
     PluginEditorHost& getPluginEditorHost() noexcept { return editorHost; }
     UpdateChecker& getUpdateChecker() noexcept { return updateChecker; }
     juce::Component& getBypassOverlay() noexcept { return bypassOverlay; }
@@ -93,6 +95,7 @@ private:
     UpdateChecker updateChecker;
     MenuBar menuBar;
     PresetMenu presetMenu;
+    PerformPage performPage;
     BypassOverlay bypassOverlay;
     OffOverlay offOverlay;
     PluginContainer pluginContainer;

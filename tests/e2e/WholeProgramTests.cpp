@@ -502,3 +502,119 @@ TEST_F (WholeProgram, TheWindowIsWorkedLikeAPersonDoes)
     EXPECT_NEAR (zoom->getDoubleAttribute ("WindowSizeX"), 1000.0 / screen.getWidth(), 0.002);
     EXPECT_NEAR (zoom->getDoubleAttribute ("WindowSizeY"), 700.0 / screen.getHeight(), 0.002);
 }
+
+// ---------------------------------------------------------------------------------------
+// The perform page in the real window.
+
+#include "perform/PerformGeometry.h"
+#include "perform/QuickLoadSlots.h"
+
+namespace
+{
+/** A preset of `voices` voices whose voice v plays on row firstRow + v (that row's port). */
+juce::File writePresetOnRows (const juce::File& folder, const juce::String& name, int voices, int firstRow)
+{
+    MatrixModel m;
+    m.clear();
+    m.setNumActiveVoices (voices);
+    for (int v = 0; v < voices; ++v)
+        m.setCell (firstRow + v, v, true, false);
+    const auto file = folder.getChildFile (name + ".xml");
+    file.replaceWithText (PresetDocument::toXmlText (PresetDocument::saveStateToTree (m, name)));
+    return file;
+}
+} // namespace
+
+TEST_F (WholeProgram, PerformPageClicksLoadWaitForTheKeysAndASwipeReachesTheRemote)
+{
+    const auto three = writePreset ("Three", 3);
+    const auto high = writePresetOnRows (home, "High", 2, 3);
+    writeGlobalSave ({ { 0, three }, { 1, high } });
+    startApp();
+    ASSERT_EQ (connectRemote().size(), 3u);
+    startProbe ({ { 1 }, { 2 }, { 3 }, { 4 }, { 5 } });
+
+    WindowDriver window;
+    ASSERT_TRUE (window.find (appPid)) << "the program shows no window";
+    const auto screen = WindowDriver::screen();
+    const auto size = window.size();
+    ASSERT_FALSE (screen.isEmpty());
+    ASSERT_FALSE (size.isEmpty());
+
+    // Where the program puts the menu bar and the slots in this window on this screen.
+    MainLayout::Inputs in;
+    in.width = size.getWidth();
+    in.height = size.getHeight();
+    in.displayWidth = screen.getWidth();
+    in.displayHeight = screen.getHeight();
+    in.zoom = (float) SettingsModel::zoomFactorFor (SettingsModel::sliderValueForZoomFactor (0.03));
+    in.orchestrateOn = false;
+    in.performOn = true;
+    in.whiteKeyCount = KeyboardRange::whiteKeyCount;
+    const auto layout = MainLayout::compute (in);
+    const auto bar = MenuBar::layoutFor ((float) layout.menuBar.getWidth(), (float) layout.menuBar.getHeight());
+    const auto page = PerformGeometry::compute (layout.performPage.getWidth(), layout.performPage.getHeight(), QuickLoadSlots::numPages);
+    const auto slotCentre = [&] (int slot) { return page.slotOnPage (slot, 0).getCentre() + layout.performPage.getPosition(); };
+
+    // "Perform", then slot 1: its preset divides a chord over ports 1 to 3.
+    window.click (bar.perform.getCentre().toInt());
+    juce::Thread::sleep (200);
+    window.click (slotCentre (0));
+    const auto selection = receiveType (RemoteIds::performSelectionTreeHost);
+    ASSERT_TRUE (selection.isValid()) << "a click on slot 1 loaded nothing";
+    EXPECT_EQ ((int) selection[RemoteIds::selectedIndex], 0);
+    const auto matrixTree = receiveType (RemoteIds::partiMatrixTree);
+    ASSERT_TRUE (matrixTree.isValid());
+    EXPECT_EQ ((int) matrixTree[RemoteIds::numVoices], 3);
+
+    for (int note : { 60, 64, 67 })
+        ASSERT_TRUE (probe->send (0, noteOn (note)));
+    const int divided[] = { 67, 64, 60 };
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto heard = withoutSilencing (probe->waitForReceived (i, 1, 3000));
+        ASSERT_EQ (heard.size(), 1u) << "port " << (i + 1);
+        EXPECT_EQ (heard[0].bytes, noteOn (divided[i]));
+    }
+
+    // The chord is held: a click on slot 2 only marks it waiting, and nothing changes.
+    window.click (slotCentre (1));
+    const auto waiting = receiveType (RemoteIds::performSelectionTreeHost);
+    ASSERT_TRUE (waiting.isValid());
+    EXPECT_EQ ((int) waiting[RemoteIds::selectedIndex], 0);
+    EXPECT_EQ ((int) waiting[RemoteIds::waitingIndex], 1);
+    EXPECT_EQ ((int) receiveType (RemoteIds::partiMatrixTree)[RemoteIds::numVoices], 3) << "the set-up stays";
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE (probe->waitForReceived (i, 1, i == 0 ? 500 : 50).empty()) << "port " << (i + 1) << " while the keys are held";
+
+    // The keys come up: then the new preset loads, and a chord goes to ports 4 and 5.
+    for (int note : { 60, 64, 67 })
+        ASSERT_TRUE (probe->send (0, noteOff (note)));
+    const auto loaded = receiveType (RemoteIds::performSelectionTreeHost);
+    ASSERT_TRUE (loaded.isValid());
+    EXPECT_EQ ((int) loaded[RemoteIds::selectedIndex], 1);
+    EXPECT_EQ ((int) loaded[RemoteIds::waitingIndex], -1);
+    const auto newMatrix = receiveType (RemoteIds::partiMatrixTree);
+    ASSERT_TRUE (newMatrix.isValid());
+    EXPECT_EQ ((int) newMatrix[RemoteIds::numVoices], 2);
+    juce::Thread::sleep (200);
+    for (int i = 0; i < 5; ++i)
+        probe->waitForReceived (i, 100, 50); // the note-offs and the silencing of the load
+
+    for (int note : { 60, 67 })
+        ASSERT_TRUE (probe->send (0, noteOn (note)));
+    const auto top = withoutSilencing (probe->waitForReceived (3, 1, 3000));
+    const auto bottom = withoutSilencing (probe->waitForReceived (4, 1, 3000));
+    ASSERT_EQ (top.size(), 1u);
+    ASSERT_EQ (bottom.size(), 1u);
+    EXPECT_EQ (top[0].bytes, noteOn (67));
+    EXPECT_EQ (bottom[0].bytes, noteOn (60));
+    EXPECT_TRUE (withoutSilencing (probe->waitForReceived (0, 1, 200)).empty()) << "port 1 is no longer played";
+
+    // A swipe to the left over 45 % of the grid turns to page 2, and the remote hears of it.
+    const auto from = slotCentre (6);
+    window.drag (from, from - juce::Point<int> ((int) (0.45f * (float) page.grid.getWidth()), 0));
+    const auto visible = receiveType (RemoteIds::syncVisiblePageTree);
+    ASSERT_TRUE (visible.isValid()) << "no SyncVisiblePageTree after the swipe";
+    EXPECT_EQ ((int) visible[RemoteIds::visiblePage], 1);
+}

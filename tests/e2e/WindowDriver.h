@@ -76,6 +76,19 @@ public:
         run ({ "xdotool", "click", "1" });
     }
 
+    /** Presses the left button at one point, moves to another in a few steps and lets go there. */
+    void drag (juce::Point<int> from, juce::Point<int> to) const
+    {
+        run ({ "xdotool", "mousemove", "--window", window, "--sync", juce::String (from.x), juce::String (from.y) });
+        run ({ "xdotool", "mousedown", "1" });
+        for (int step = 1; step <= 5; ++step)
+        {
+            const auto at = from + (to - from) * step / 5;
+            run ({ "xdotool", "mousemove", "--window", window, "--sync", juce::String (at.x), juce::String (at.y) });
+        }
+        run ({ "xdotool", "mouseup", "1" });
+    }
+
     /** Types one key, by its X name ("b", "Escape", "Tab", "3", "ctrl+s"). */
     void key (const juce::String& name) const
     {
