@@ -23,3 +23,7 @@ app=$(find "$build_dir" -type f -name Partivox -perm -u+x | head -n 1)
 PARTIVOX_SCREENSHOT_DIR="$out_dir" PARTIVOX_APP="$app" PARTIVOX_CLOSE_WINDOW="$build_dir/tests/e2e/x11-close-window" \
   xvfb-run -a -s "-screen 0 1440x1000x24" bash "$(dirname "$0")/../tests/e2e/quit_dialog.sh" >/dev/null
 echo "Wrote $out_dir/quit-dialog.png"
+
+# The matrix page at the zooms 0.5, 1.0 and 2.5: a factory preset, a chord held, and a plugin editor open.
+PARTIVOX_SCREENSHOT_DIR="$out_dir" xvfb-run -a -s "-screen 0 1440x1000x24" "$tests" --gtest_filter='MatrixScreenshots.*'
+echo "Wrote $out_dir/matrix-page-zoom-{0.5,1.0,2.5}.png and matrix-editor-open-zoom-{0.5,1.0,2.5}.png"

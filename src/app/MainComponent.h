@@ -6,6 +6,8 @@
 #include "app/MainWindowCoverMask.h"
 #include "app/PartivoxCore.h"
 #include "app/StateOverlay.h"
+#include "keyboard/OnScreenKeyboard.h"
+#include "matrix/MatrixEditor.h"
 #include "matrix/PluginContainer.h"
 #include "matrix/PluginEditorHost.h"
 #include "presets/PresetMenu.h"
@@ -58,6 +60,8 @@ public:
     PartivoxCore& getCore() noexcept { return core; }
     MenuBar& getMenuBar() noexcept { return menuBar; }
     PresetMenu& getPresetMenu() noexcept { return presetMenu; }
+    MatrixEditor& getMatrixEditor() noexcept { return matrixEditor; }
+    OnScreenKeyboard& getKeyboard() noexcept { return keyboard; }
     PluginEditorHost& getPluginEditorHost() noexcept { return editorHost; }
     UpdateChecker& getUpdateChecker() noexcept { return updateChecker; }
     juce::Component& getBypassOverlay() noexcept { return bypassOverlay; }
@@ -83,6 +87,7 @@ private:
     bool clearSelectedSlotWithFile();
     void saveShortcut (bool saveAs);
     std::optional<ColumnAnchors> getColumnAnchors() const;
+    void wireMatrixAndKeyboard();
     void paintColumnHeaders (juce::Graphics&);
     static juce::Rectangle<int> findDisplayArea();
 
@@ -90,6 +95,8 @@ private:
     UpdateChecker updateChecker;
     MenuBar menuBar;
     PresetMenu presetMenu;
+    MatrixEditor matrixEditor;
+    OnScreenKeyboard keyboard;
     BypassOverlay bypassOverlay;
     OffOverlay offOverlay;
     PluginContainer pluginContainer;
