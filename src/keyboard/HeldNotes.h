@@ -42,7 +42,10 @@ public:
         const bool on = m.isNoteOn();
         heldNoteCount += on ? 1 : -1;
 
+        // Malformed input may carry a data byte above 127: it counts, but there is no such note.
         const auto note = m.getNoteNumber();
+        if (note < 0 || note >= numNotes)
+            return;
         const auto bit = (std::uint64_t) 1 << (note % 64);
         auto& word = down[(size_t) (note / 64)];
         const auto before = on ? word.fetch_or (bit) : word.fetch_and (~bit);

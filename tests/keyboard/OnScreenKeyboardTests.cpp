@@ -100,6 +100,7 @@ TEST (HeldNotes, CountsHeldNotesAndKnowsWhichAreDown)
         {juce::MidiMessage::noteOff (1, 110), 0, false, false},
         {juce::MidiMessage::controllerEvent (1, 64, 127), 0, false, true}, // the pedal holds
         {juce::MidiMessage::controllerEvent (1, 64, 0), 0, false, false},
+        {juce::MidiMessage (0x90, 200, 100), 1, false, true}, // a broken note byte: counted, marks nothing
     };
     HeldNotes notes;
     for (const auto& s : steps)
