@@ -44,6 +44,8 @@ MatrixEditor::MatrixEditor (MatrixModel& m, SettingsModel& s, PluginContext plug
     polyRange.onChangedByUser = [this] { changedByUser(); };
     scrollSlider.onValueChange = [this] { layOutRows(); };
     portColumn.onShowRow = [this] (int row) { showRow (row); };
+    // A plugin's settings edited in its editor change the set-up as much as a click.
+    matrix.onPluginChanged = [this] { changedByUser(); };
 
     showSplitStates();
     matrix.addListener (this);
@@ -54,6 +56,7 @@ MatrixEditor::~MatrixEditor()
 {
     settings.removeListener (this);
     matrix.removeListener (this);
+    matrix.onPluginChanged = nullptr;
     lowButton.setLookAndFeel (nullptr);
     melButton.setLookAndFeel (nullptr);
 }

@@ -1,4 +1,5 @@
 #include "MatrixRig.h"
+#include "matrix/PluginInstaller.h"
 
 using namespace partivox::test;
 
@@ -245,6 +246,21 @@ TEST (MatrixEditor, TabInANameEditorKeepsTheNameAndOpensTheNextRowsRow31GoingOnT
     EXPECT_TRUE (last.isBeingEdited()) << "Shift+Tab goes back, row 0 to row 31";
     rig.gestures->key (juce::KeyPress::escapeKey);
     EXPECT_EQ (rig.matrix.getInstrumentName (31), juce::String ("Cello"));
+}
+
+TEST (MatrixEditor, APluginEditedInItsEditorTellsTheRemote)
+{
+    MatrixRig rig;
+    PluginInstaller::load (rig.matrix, 3, 0, PluginInstaller::create (PluginInstaller::Kind::transposer, 3, 120, PluginContext::program()));
+    auto& slot = rig.editor.getPortColumn().getRow (3).getSlotView (0);
+    EXPECT_EQ (slot.getMenuBox().getItemText (0), juce::String ("Edit"));
+
+    rig.stateChanges = 0;
+    auto* plugin = slot.getPlugin();
+    ASSERT_NE (plugin, nullptr);
+    ASSERT_NE (plugin->onChanged, nullptr);
+    plugin->onChanged(); // what an editor calls after each edit
+    EXPECT_EQ (rig.stateChanges, 1);
 }
 
 TEST (MatrixEditor, DefaultNameReadsAsAPlaceholder)
