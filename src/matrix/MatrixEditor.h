@@ -88,7 +88,7 @@ private:
     MatrixLayout layout;
 
     TextButtonLAF buttonLook;
-    // In the order of creation; they are stacked as resized() and the constructor say.
+    // The children, made in this order; the constructor stacks them.
     PolyRangeSlider polyRange;
     RowScrollSlider scrollSlider;
     MatrixMask mask;
