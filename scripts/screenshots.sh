@@ -28,3 +28,6 @@ echo "Wrote $out_dir/quit-dialog.png"
 # the slot menu and the dialog of a refused rename.
 PARTIVOX_SCREENSHOT_DIR="$out_dir" xvfb-run -a -s "-screen 0 1440x1000x24" "$tests" --gtest_filter='PerformPageScreenshots.*'
 echo "Wrote $out_dir/perform-page.png, perform-page-swipe.png, perform-slot-menu.png and rename-refused-dialog.png"
+# The matrix page at the zooms 0.5, 1.0 and 2.5: a factory preset, a chord held, and a plugin editor open.
+PARTIVOX_SCREENSHOT_DIR="$out_dir" xvfb-run -a -s "-screen 0 1440x1000x24" "$tests" --gtest_filter='MatrixScreenshots.*'
+echo "Wrote $out_dir/matrix-page-zoom-{0.5,1.0,2.5}.png and matrix-editor-open-zoom-{0.5,1.0,2.5}.png"

@@ -59,6 +59,29 @@ public:
         click (target, target.getLocalBounds().toFloat().getCentre(), juce::ModifierKeys::rightButtonModifier);
     }
 
+    /** The wheel turned over a point of the target (deltaY above 0: away from the user). */
+    void wheel (juce::Component& target, juce::Point<float> at, float deltaY)
+    {
+        auto* peer = top.getPeer();
+        if (peer == nullptr)
+            return;
+        juce::MouseWheelDetails details;
+        details.deltaX = 0.0f;
+        details.deltaY = deltaY;
+        details.isReversed = false;
+        details.isSmooth = false;
+        details.isInertial = false;
+        time += 10;
+        peer->handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, top.getLocalPoint (&target, at), time, details);
+    }
+
+    /** Types the text into whatever has the keyboard focus, one key stroke per character. */
+    void type (const juce::String& text)
+    {
+        for (auto c : text)
+            key (juce::KeyPress ((int) c, {}, c));
+    }
+
     /** Gives the component the keyboard focus, as a click into the window would, and waits
         until the window system has granted it. */
     bool focus (juce::Component& target)

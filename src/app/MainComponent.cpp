@@ -13,6 +13,8 @@ MainComponent::MainComponent (Options options)
       menuBar (core.getSwitches(), updateChecker),
       presetMenu (core.getPresets()),
       performPage (core.getSlots()),
+      matrixEditor (core.getMatrix(), core.getSettings(), PluginContext::program()),
+      keyboard (core.getHeldNotes(), core.getMatrix()),
       editorHost (core.getMatrix(), *this, pluginContainer)
 {
     setName ("MainComponent");
@@ -27,7 +29,10 @@ MainComponent::MainComponent (Options options)
 
     // Later children lie above earlier ones.
     addAndMakeVisible (menuBar);
-    // Over the matrix area while "Perform" is on (showPage).
+    addAndMakeVisible (keyboard);
+    addAndMakeVisible (matrixEditor);
+    wireMatrixAndKeyboard();
+    // Over the matrix area while "Perform" is on (showPage); the matrix footer stays reachable.
     addChildComponent (performPage);
     addAndMakeVisible (presetMenu);
 
@@ -77,7 +82,34 @@ MainComponent::~MainComponent()
     switches.onSettings = nullptr;
     switches.onPageMode = nullptr;
     core.getEngine().onInputOpenFailed = nullptr;
+    core.getPortActivity().onActivity = nullptr;
     updateChecker.stop();
+}
+
+void MainComponent::wireMatrixAndKeyboard()
+{
+    matrixEditor.connectPluginEditors (editorHost);
+
+    // The poly range slider lies over the keyboard, so the keys' x positions are its own.
+    auto& slider = matrixEditor.getPolyRangeSlider();
+    keyboard.onKeyPositions = [&slider] (const juce::Array<juce::Point<float>>& centres) {
+        juce::Array<float> xs;
+        for (const auto& c : centres)
+            xs.add (c.x);
+        slider.setKeyCentres (xs);
+    };
+    slider.onRangeDragged = [this] (int start, int end) { keyboard.markRangeEnds (start, end); };
+    slider.onRangeReleased = [this] { keyboard.clearRangeMarks(); };
+
+    // Keys played with the mouse enter the engine as if from an input device, so they sound
+    // and count as held keys.
+    keyboard.onKeyMessage = [this] (const juce::MidiMessage& m) { core.getEngine().processIncomingMidiMessage (m); };
+
+    auto& activity = core.getPortActivity();
+    auto& lights = matrixEditor.getPortColumn();
+    lights.getSendCount = [&activity] (int portIndex) { return activity.getSendCount (portIndex); };
+    lights.restActivity = [&activity] { activity.rest(); };
+    activity.onActivity = [&lights] { lights.activityStarted(); };
 }
 
 juce::Rectangle<int> MainComponent::findDisplayArea()
@@ -174,6 +206,10 @@ void MainComponent::resized()
     menuBar.setBounds (layout.menuBar);
     presetMenu.setBounds (layout.presetMenu);
     performPage.setBounds (layout.performPage);
+    keyboard.setBounds (layout.keyboard);
+    const auto keyboardInMatrix = layout.keyboard.getHorizontalRange() - layout.matrix.getX();
+    matrixEditor.setFrame (displayArea.getHeight(), layout.matrixFooterHeight, keyboardInMatrix);
+    matrixEditor.setBounds (layout.matrix);
     pluginContainer.setBounds (layout.whole);
     if (auto* overlay = editorHost.getOverlay())
         overlay->setBounds (layout.whole);
@@ -186,7 +222,13 @@ void MainComponent::resized()
 std::optional<MainComponent::ColumnAnchors> MainComponent::getColumnAnchors() const
 {
     // The port column's headers stand over the matrix editor's first row.
-    return std::nullopt;
+    const auto& row = matrixEditor.getPortColumn().getRow (0);
+    const auto areaOf = [this] (const juce::Component& c) { return getLocalArea (&c, c.getLocalBounds()); };
+    ColumnAnchors anchors;
+    anchors.portCentreX = areaOf (row.getPortField()).toFloat().getCentreX();
+    anchors.firstPluginSlotX = areaOf (row.getSlotView (0)).getX();
+    anchors.nameX = areaOf (row.getNameLabel()).getX();
+    return anchors;
 }
 
 void MainComponent::paint (juce::Graphics& g)

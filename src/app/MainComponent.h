@@ -6,6 +6,8 @@
 #include "app/MainWindowCoverMask.h"
 #include "app/PartivoxCore.h"
 #include "app/StateOverlay.h"
+#include "keyboard/OnScreenKeyboard.h"
+#include "matrix/MatrixEditor.h"
 #include "matrix/PluginContainer.h"
 #include "matrix/PluginEditorHost.h"
 #include "perform/PerformPage.h"
@@ -63,6 +65,8 @@ public:
     MenuBar& getMenuBar() noexcept { return menuBar; }
     PresetMenu& getPresetMenu() noexcept { return presetMenu; }
     PerformPage& getPerformPage() noexcept { return performPage; }
+    MatrixEditor& getMatrixEditor() noexcept { return matrixEditor; }
+    OnScreenKeyboard& getKeyboard() noexcept { return keyboard; }
     PluginEditorHost& getPluginEditorHost() noexcept { return editorHost; }
     UpdateChecker& getUpdateChecker() noexcept { return updateChecker; }
     juce::Component& getBypassOverlay() noexcept { return bypassOverlay; }
@@ -88,6 +92,7 @@ private:
     bool clearSelectedSlotWithFile();
     void saveShortcut (bool saveAs);
     std::optional<ColumnAnchors> getColumnAnchors() const;
+    void wireMatrixAndKeyboard();
     void paintColumnHeaders (juce::Graphics&);
     static juce::Rectangle<int> findDisplayArea();
 
@@ -96,6 +101,8 @@ private:
     MenuBar menuBar;
     PresetMenu presetMenu;
     PerformPage performPage;
+    MatrixEditor matrixEditor;
+    OnScreenKeyboard keyboard;
     BypassOverlay bypassOverlay;
     OffOverlay offOverlay;
     PluginContainer pluginContainer;

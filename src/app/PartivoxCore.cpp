@@ -16,8 +16,9 @@ std::unique_ptr<VirtualPortKit> makePortKit (const PartivoxCore::Options& option
 PartivoxCore::PartivoxCore (Options options)
     : portKit (makePortKit (options)),
       ports (*portKit),
+      portActivity (ports),
       inputBackend (asJackKit (portKit.get())),
-      engine ({ settings, matrix, switches, heldNotes, inputs, inputBackend, ports, *DelayedMessageQueue::getInstance() }),
+      engine ({ settings, matrix, switches, heldNotes, inputs, inputBackend, portActivity, *DelayedMessageQueue::getInstance() }),
       server (options.remote),
       presets (matrix, PluginContext::program()),
       slots (heldNotes),

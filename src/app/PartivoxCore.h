@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/ActivityCountingSink.h"
 #include "engine/MidiProcessor.h"
 #include "keyboard/HeldNotes.h"
 #include "matrix/MatrixModel.h"
@@ -59,6 +60,9 @@ public:
     MidiProcessor& getEngine() noexcept { return engine; }
     PresetManager& getPresets() noexcept { return presets; }
     QuickLoadSlots& getSlots() noexcept { return slots; }
+    /** The engine's output on its way to the ports, counted per port (the activity lights). */
+    ActivityCountingSink& getPortActivity() noexcept { return portActivity; }
+    RemoteServer& getRemoteServer() noexcept { return server; }
 
 private:
     void powerChanged (bool on);
@@ -72,6 +76,8 @@ private:
     InputDeviceListModel inputs;
     std::unique_ptr<VirtualPortKit> portKit;
     MidiPorts ports;
+    // Between the ports and the engine: every message the engine sends is counted here.
+    ActivityCountingSink portActivity;
     JackMidiInputBackend inputBackend;
     MidiProcessor engine;
     RemoteServer server;

@@ -39,7 +39,7 @@ void PluginInstaller::load (MatrixModel& matrix, int row, int slot, std::unique_
             pattern->onTempoChanged = [&matrix] (int bpm) { setSharedTempo (matrix, bpm); };
     }
 
-    matrix.getPluginSlot (row, slot).set (std::move (plugin));
+    matrix.setPlugin (row, slot, std::move (plugin));
 }
 
 int PluginInstaller::getSharedTempo (MatrixModel& matrix)

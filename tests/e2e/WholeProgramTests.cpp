@@ -7,6 +7,7 @@
 #include "keyboard/KeyboardRange.h"
 #include "looks/Palette.h"
 #include "matrix/MatrixGeometry.h"
+#include "matrix/MatrixLayout.h"
 #include "matrix/MatrixModel.h"
 #include "ports/JackTestClient.h"
 #include "ports/JackTestServer.h"
@@ -617,4 +618,162 @@ TEST_F (WholeProgram, PerformPageClicksLoadWaitForTheKeysAndASwipeReachesTheRemo
     const auto visible = receiveType (RemoteIds::syncVisiblePageTree);
     ASSERT_TRUE (visible.isValid()) << "no SyncVisiblePageTree after the swipe";
     EXPECT_EQ ((int) visible[RemoteIds::visiblePage], 1);
+// The matrix page driven with the pointer and keys of the X display, as a person would.
+namespace
+{
+/** Runs a command and returns its standard output (empty when it failed to start). */
+juce::String run (const juce::StringArray& command)
+{
+    juce::ChildProcess process;
+    if (! process.start (command))
+        return {};
+    auto out = process.readAllProcessOutput();
+    process.waitForProcessToFinish (5000);
+    return out;
+}
+
+/** Where the matrix page's controls are in the program's window, worked out as the program
+    lays them out, from the window's size and the display's. */
+struct MatrixPageGeometry
+{
+    MatrixPageGeometry (int width, int height, int displayWidth, int displayHeight, float zoom)
+    {
+        MainLayout::Inputs in;
+        in.width = width;
+        in.height = height;
+        in.displayWidth = displayWidth;
+        in.displayHeight = displayHeight;
+        in.zoom = zoom;
+        in.matrixGridWidth = MatrixGeometry::gridWidth (zoom, displayHeight);
+        window = MainLayout::compute (in);
+
+        MatrixLayout::Inputs m;
+        m.width = window.matrix.getWidth();
+        m.height = window.matrix.getHeight();
+        m.displayHeight = displayHeight;
+        m.zoom = zoom;
+        m.footerHeight = window.matrixFooterHeight;
+        m.keyboard = window.keyboard.getHorizontalRange() - window.matrix.getX();
+        matrix = MatrixLayout::compute (m);
+    }
+
+    juce::Point<int> cell (int row, int voice) const { return matrix.cellBounds (row, voice).getCentre() + window.matrix.getPosition(); }
+    int rowHeight (int row) const { return matrix.rowSpan (row).getLength(); }
+
+    juce::Point<int> voiceButton (int k) const
+    {
+        return { cell (0, k - 1).x, matrix.voiceSelector.getCentreY() + window.matrix.getY() };
+    }
+
+    juce::Point<int> portField (int row) const
+    {
+        const auto span = matrix.rowSpan (row);
+        const auto parts = MatrixLayout::layOutPortRow (matrix.portColumn.getWidth(), span.getLength(), matrix.rowHeight);
+        return parts.port.getCentre() + juce::Point<int> (matrix.portColumn.getX(), span.getStart()) + window.matrix.getPosition();
+    }
+
+    MainLayout window;
+    MatrixLayout matrix;
+};
+} // namespace
+
+TEST_F (WholeProgram, MatrixPageCellsVoicesAndPortsChangeWhatThePortsPlayAndWhatTheRemoteSees)
+{
+    ASSERT_TRUE (run ({ "xdotool", "version" }).isNotEmpty()) << "xdotool is missing: install the Debian package xdotool";
+    const auto base = writePreset ("Base", 1); // voice 0 on row 0, which plays on port 1
+    writeGlobalSave ({ { 0, base } });
+    startApp();
+    ASSERT_EQ (connectRemote().size(), 3u);
+    startProbe ({ { 1 }, { 2 }, { 3 }, { 5 } });
+    ASSERT_TRUE (remote.send (RemoteTrees::buildPresetRequest (0)));
+    ASSERT_TRUE (receiveType (RemoteIds::partiMatrixTree).isValid());
+
+    juce::String windowId;
+    for (int i = 0; i < 100 && windowId.isEmpty(); ++i)
+    {
+        windowId = run ({ "xdotool", "search", "--onlyvisible", "--pid", juce::String (appPid), "--name", "^Partivox$" }).trim();
+        if (windowId.isEmpty())
+            juce::Thread::sleep (100);
+    }
+    ASSERT_TRUE (windowId.isNotEmpty()) << "the main window never showed";
+    windowId = juce::StringArray::fromLines (windowId)[0];
+    const auto geometry = juce::StringArray::fromLines (run ({ "xdotool", "getwindowgeometry", "--shell", windowId }));
+    const auto display = juce::StringArray::fromTokens (run ({ "xdotool", "getdisplaygeometry" }).trim(), false);
+    int width = 0, height = 0;
+    for (const auto& line : geometry)
+    {
+        if (line.startsWith ("WIDTH="))
+            width = line.fromFirstOccurrenceOf ("=", false, false).getIntValue();
+        if (line.startsWith ("HEIGHT="))
+            height = line.fromFirstOccurrenceOf ("=", false, false).getIntValue();
+    }
+    ASSERT_GT (width, 0);
+    ASSERT_EQ (display.size(), 2);
+    const MatrixPageGeometry page (width, height, display[0].getIntValue(), display[1].getIntValue(), 0.03f);
+
+    const auto pointer = [&] (juce::StringArray actions) {
+        juce::StringArray command { "xdotool" };
+        command.addArray (actions);
+        run (command);
+    };
+    const auto moveTo = [&] (juce::Point<int> p) {
+        return juce::StringArray { "mousemove", "--window", windowId, juce::String (p.x), juce::String (p.y), "sleep", "0.1" };
+    };
+    const auto play = [&] (int note) {
+        probe->send (0, noteOn (note));
+        probe->send (0, noteOff (note));
+    };
+    // What the remote got before a gesture, so that the next tree is the gesture's.
+    const auto drainRemote = [&] {
+        while (remote.receive (300).isValid())
+        {
+        }
+    };
+    const auto heardOn = [&] (int input, int note) {
+        const auto events = withoutSilencing (probe->waitForReceived (input, 1, 2000));
+        return ! events.empty() && events[0].bytes == noteOn (note);
+    };
+
+    // A click lights row 1's cell of voice 0: the note plays on port 2 as well.
+    drainRemote();
+    auto actions = moveTo (page.cell (1, 0));
+    actions.addArray ({ "click", "1" });
+    pointer (actions);
+    ASSERT_TRUE (receiveType (RemoteIds::partiMatrixTree).isValid()) << "the click reaches the remote";
+    play (60);
+    EXPECT_TRUE (heardOn (0, 60));
+    EXPECT_TRUE (heardOn (1, 60));
+
+    // A vertical drag that ends outside the cell (so no click) lights row 2's cell, and the
+    // remote hears of it too.
+    const auto from = page.cell (2, 0);
+    drainRemote();
+    actions = moveTo (from);
+    actions.addArray ({ "mousedown", "1", "sleep", "0.1" });
+    actions.addArray (moveTo (from.translated (0, page.rowHeight (2) / 4)));
+    actions.addArray (moveTo (from.translated (0, page.rowHeight (2) * 3 / 4)));
+    actions.addArray ({ "mouseup", "1" });
+    pointer (actions);
+    EXPECT_TRUE (receiveType (RemoteIds::partiMatrixTree).isValid()) << "a toggle by dragging reaches the remote";
+    play (62);
+    EXPECT_TRUE (heardOn (2, 62));
+    probe->waitForReceived (0, 1, 300);
+    probe->waitForReceived (1, 1, 300);
+
+    // Row 0's port field: a right click opens its list, four down and Return choose port 5.
+    actions = moveTo (page.portField (0));
+    actions.addArray ({ "click", "3", "sleep", "0.5", "key", "Down", "Down", "Down", "Down", "Return", "sleep", "0.3" });
+    pointer (actions);
+    play (64);
+    EXPECT_TRUE (heardOn (3, 64)) << "row 0 now plays on port 5";
+    EXPECT_TRUE (withoutSilencing (probe->waitForReceived (0, 1, 500)).empty()) << "and no longer on port 1";
+
+    // The voice selector: "3" gives three voices, and the remote sees them.
+    drainRemote();
+    actions = moveTo (page.voiceButton (3));
+    actions.addArray ({ "click", "1" });
+    pointer (actions);
+    const auto voices = receiveType (RemoteIds::partiMatrixTree);
+    ASSERT_TRUE (voices.isValid());
+    EXPECT_EQ ((int) voices[RemoteIds::numVoices], 3);
 }

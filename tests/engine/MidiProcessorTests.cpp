@@ -179,8 +179,6 @@ TEST (MidiProcessorRouting, PowerOffStillCountsAndShowsTheKeyButSendsNothing)
 {
     EngineRig rig;
     routeOneRowPerVoice (rig);
-    std::vector<int> shown;
-    rig.keyboard.onMessage = [&] (const juce::MidiMessage& m) { shown.push_back (m.getNoteNumber()); };
     rig.switches.setPower (false, false);
     rig.send (on (60));
     rig.send (juce::MidiMessage::controllerEvent (1, 64, 127));
@@ -193,7 +191,7 @@ TEST (MidiProcessorRouting, PowerOffStillCountsAndShowsTheKeyButSendsNothing)
     EXPECT_EQ (rig.keyboard.heldNoteCount.load(), 1);
     EXPECT_EQ (rig.keyboard.sustainValue.load(), 127);
     EXPECT_EQ (rig.processor.getSustainValue(), 0); // only stored while power is on
-    EXPECT_EQ (shown, (std::vector<int> { 60, 64 }));
+    EXPECT_TRUE (rig.keyboard.isNoteDown (60)) << "the on-screen keyboard shows the key";
     EXPECT_TRUE (rig.quickLoad.requested.empty());
 }
 
