@@ -41,6 +41,37 @@ public:
         release (target, at);
     }
 
+    /** Two clicks in quick succession at the same place. */
+    void doubleClick (juce::Component& target, juce::Point<float> at)
+    {
+        click (target, at);
+        click (target, at);
+    }
+
+    /** The mouse wheel turned over the target by deltaY (positive: away from the player). */
+    void wheel (juce::Component& target, juce::Point<float> at, float deltaY)
+    {
+        auto* peer = top.getPeer();
+        if (peer == nullptr)
+            return;
+        move (target, at);
+        juce::MouseWheelDetails details;
+        details.deltaX = 0.0f;
+        details.deltaY = deltaY;
+        details.isReversed = false;
+        details.isSmooth = false;
+        details.isInertial = false;
+        time += 10;
+        peer->handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, top.getLocalPoint (&target, at), time, details);
+    }
+
+    /** Types the text into whatever holds the keyboard focus, one key stroke per character. */
+    void type (const juce::String& text)
+    {
+        for (auto c : text)
+            key (juce::KeyPress ((int) c, {}, c));
+    }
+
     /** A click in the middle of the target. */
     void click (juce::Component& target) { click (target, target.getLocalBounds().toFloat().getCentre()); }
     void rightClick (juce::Component& target)

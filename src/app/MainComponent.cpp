@@ -18,6 +18,7 @@ MainComponent::MainComponent (Options options)
       updateChecker (options.updateSite, PartivoxVersion::text),
       menuBar (core.getSwitches(), updateChecker),
       presetMenu (core.getPresets()),
+      settingsPage (core.getSettings(), core.getInputs(), minimumHeight),
       editorHost (core.getMatrix(), *this, pluginContainer)
 {
     setName ("MainComponent");
@@ -33,6 +34,12 @@ MainComponent::MainComponent (Options options)
     // Later children lie above earlier ones.
     addAndMakeVisible (menuBar);
     addAndMakeVisible (presetMenu);
+
+    // The settings page lies over the pages and under the overlays; it shows while the
+    // "Settings" switch is on, and asks that switch to close it.
+    settingsPage.setAlwaysOnTop (true);
+    settingsPage.onCloseRequest = [this] { core.getSwitches().setSettingsOpen (false); };
+    addChildComponent (settingsPage);
 
     bypassOverlay.setAlwaysOnTop (true);
     bypassOverlay.onMouseUp = [this] (const juce::MouseEvent&) { core.getSwitches().setBypass (false); };
@@ -175,6 +182,8 @@ void MainComponent::resized()
 
     menuBar.setBounds (layout.menuBar);
     presetMenu.setBounds (layout.presetMenu);
+    settingsPage.setBounds (layout.whole);
+    settingsPage.setVisible (switches.isSettingsOpen());
     pluginContainer.setBounds (layout.whole);
     if (auto* overlay = editorHost.getOverlay())
         overlay->setBounds (layout.whole);

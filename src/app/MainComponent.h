@@ -10,6 +10,7 @@
 #include "matrix/PluginEditorHost.h"
 #include "presets/PresetMenu.h"
 #include "settings/MenuBar.h"
+#include "settings/SettingsPage.h"
 #include "update/UpdateChecker.h"
 
 #include <optional>
@@ -58,6 +59,7 @@ public:
     PartivoxCore& getCore() noexcept { return core; }
     MenuBar& getMenuBar() noexcept { return menuBar; }
     PresetMenu& getPresetMenu() noexcept { return presetMenu; }
+    SettingsPage& getSettingsPage() noexcept { return settingsPage; }
     PluginEditorHost& getPluginEditorHost() noexcept { return editorHost; }
     UpdateChecker& getUpdateChecker() noexcept { return updateChecker; }
     juce::Component& getBypassOverlay() noexcept { return bypassOverlay; }
@@ -90,6 +92,7 @@ private:
     UpdateChecker updateChecker;
     MenuBar menuBar;
     PresetMenu presetMenu;
+    SettingsPage settingsPage;
     BypassOverlay bypassOverlay;
     OffOverlay offOverlay;
     PluginContainer pluginContainer;

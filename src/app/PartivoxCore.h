@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/FeedbackWatchingSink.h"
+#include "engine/LoopbackFeedbackGuard.h"
 #include "engine/MidiProcessor.h"
 #include "keyboard/HeldNotes.h"
 #include "matrix/MatrixModel.h"
@@ -63,6 +65,10 @@ public:
 private:
     void powerChanged (bool on);
     void bypassChanged();
+    /** The feedback guard found the program's output coming back into the loopback input:
+        loopback off, with the reason for the page and standard output, and every port
+        silenced. Message thread. */
+    void stopLoopbackFeedback();
     GlobalSettingsStore::Hooks makeGlobalSettingsHooks();
 
     SettingsModel settings;
@@ -72,6 +78,10 @@ private:
     InputDeviceListModel inputs;
     std::unique_ptr<VirtualPortKit> portKit;
     MidiPorts ports;
+    // Watches what leaves the ports and what the loopback input brings; the engine sends
+    // through it.
+    LoopbackFeedbackGuard feedbackGuard;
+    FeedbackWatchingSink watchedOutputs { ports, feedbackGuard };
     JackMidiInputBackend inputBackend;
     MidiProcessor engine;
     RemoteServer server;
@@ -80,6 +90,8 @@ private:
     RemoteSync remoteSync;
     ViewHooks viewHooks;
     GlobalSettingsStore globalSettings;
+    // Lets a delayed job know whether the core is still there.
+    std::shared_ptr<int> lifetime = std::make_shared<int> (0);
 
     JUCE_DECLARE_NON_COPYABLE (PartivoxCore)
 };

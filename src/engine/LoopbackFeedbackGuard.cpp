@@ -1,0 +1,346 @@
+#include "engine/LoopbackFeedbackGuard.h"
+
+#include <chrono>
+
+namespace
+{
+/** Arrivals counted for the rate before a test. */
+constexpr double rateWindowMs = 100.0;
+constexpr size_t arrivalRecords = 1024;
+/** Arrivals after the settling time of a hold that still count as a dried-up source (a
+    late straggler of what was on its way). */
+constexpr int maxOwnArrivalsOfACircle = 2;
+} // namespace
+
+LoopbackFeedbackGuard::LoopbackFeedbackGuard (const EngineClock& c, Options o) : clock (c), options (o)
+{
+    sent.resize ((size_t) juce::jmax (1, options.sendCapacity));
+    arrivals.assign (arrivalRecords, -1.0e12);
+    held.reserve ((size_t) juce::jmax (1, options.holdCapacity));
+    releasing.reserve ((size_t) juce::jmax (1, options.holdCapacity) + 1);
+    backoff = options.backoffMs;
+}
+
+LoopbackFeedbackGuard::~LoopbackFeedbackGuard()
+{
+    stopThread();
+    cancelPendingUpdate();
+}
+
+bool LoopbackFeedbackGuard::isChannelMessage (const juce::uint8* data, int numBytes)
+{
+    return numBytes >= 1 && numBytes <= 3 && data[0] >= 0x80 && data[0] < 0xf0;
+}
+
+void LoopbackFeedbackGuard::setWatching (bool on)
+{
+    const std::lock_guard<std::mutex> delivering (deliveryLock);
+    const std::lock_guard<std::mutex> guard (lock);
+    watching = on;
+    state = State::watching;
+    for (auto& s : sent)
+        s = {};
+    std::fill (arrivals.begin(), arrivals.end(), -1.0e12);
+    echoRun = 0;
+    runMaxLag = 0.0;
+    held.clear();
+    releasing.clear();
+    tripReported = false;
+    backoff = options.backoffMs;
+    nextTestAllowed = 0.0;
+}
+
+void LoopbackFeedbackGuard::noteSent (const juce::uint8* data, int numBytes)
+{
+    if (! isChannelMessage (data, numBytes))
+        return;
+    const auto now = clock.nowMs();
+    const std::lock_guard<std::mutex> guard (lock);
+    if (! watching)
+        return;
+    auto& s = sent[sentNext];
+    sentNext = (sentNext + 1) % sent.size();
+    s.time = now;
+    s.size = numBytes;
+    s.matched = false;
+    for (int i = 0; i < 3; ++i)
+        s.bytes[(size_t) i] = i < numBytes ? data[i] : 0;
+}
+
+LoopbackFeedbackGuard::Echo LoopbackFeedbackGuard::matchLocked (const juce::MidiMessage& m, double now)
+{
+    const auto* data = m.getRawData();
+    const auto size = m.getRawDataSize();
+    Sent* oldest = nullptr;
+    for (auto& s : sent)
+    {
+        if (s.matched || s.size != size || s.time < now - options.horizonMs || s.time > now)
+            continue;
+        if (std::equal (data, data + size, s.bytes.begin()) && (oldest == nullptr || s.time < oldest->time))
+            oldest = &s;
+    }
+    if (oldest == nullptr)
+        return {};
+    oldest->matched = true;
+    const auto since = state == State::holding ? testStart : releaseTime;
+    const auto underTest = (state == State::holding || state == State::confirming) && oldest->time >= since;
+    return { underTest ? Echo::sinceTest : Echo::earlier, now - oldest->time };
+}
+
+double LoopbackFeedbackGuard::arrivalRateLocked (double now) const
+{
+    int count = 0;
+    for (auto t : arrivals)
+        count += t > now - rateWindowMs && t <= now ? 1 : 0;
+    return count / rateWindowMs;
+}
+
+void LoopbackFeedbackGuard::releaseLocked()
+{
+    releasing.insert (releasing.end(), held.begin(), held.end());
+    held.clear();
+}
+
+void LoopbackFeedbackGuard::endTestLocked (double now)
+{
+    // An honest source: play on, and test again only after a while.
+    ++honestVerdicts;
+    releaseLocked();
+    state = State::watching;
+    echoRun = 0;
+    runMaxLag = 0.0;
+    nextTestAllowed = now + backoff;
+    backoff = juce::jmin (options.maxBackoffMs, 2.0 * backoff);
+    lastTestEnd = now;
+}
+
+void LoopbackFeedbackGuard::runDueLocked (double now)
+{
+    if (state == State::holding && now >= testStart + holdMs)
+    {
+        // Arrivals went on, only fewer: nothing proves a circle, so play on.
+        if (ownArrivals > maxOwnArrivalsOfACircle)
+        {
+            endTestLocked (now);
+            return;
+        }
+        // Nothing of its own came while the program sent nothing: play what was kept back
+        // and see whether it comes round again.
+        confirmNeeded = juce::jlimit (1, 4, (int) held.size());
+        releaseLocked();
+        state = State::confirming;
+        releaseTime = now;
+        confirmEchoes = 0;
+    }
+    else if (state == State::confirming && now >= releaseTime + options.confirmMs)
+    {
+        endTestLocked (now);
+    }
+}
+
+double LoopbackFeedbackGuard::nextDueLocked() const
+{
+    if (state == State::holding)
+        return testStart + holdMs;
+    if (state == State::confirming)
+        return releaseTime + options.confirmMs;
+    return -1.0;
+}
+
+void LoopbackFeedbackGuard::handleArrival (const juce::MidiMessage& message)
+{
+    const std::lock_guard<std::mutex> delivering (deliveryLock);
+    bool playNow = true;
+    bool tripped = false;
+    bool wakeThread = false;
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        if (state == State::tripped)
+            return;
+        if (! watching || ! isChannelMessage (message.getRawData(), message.getRawDataSize()))
+        {
+            // Not watched, or a message that never goes round (clock, sysex): played as it is.
+        }
+        else
+        {
+            const auto now = clock.nowMs();
+            runDueLocked (now);
+            arrivals[arrivalNext] = now;
+            arrivalNext = (arrivalNext + 1) % arrivals.size();
+            const auto echo = matchLocked (message, now);
+
+            if (lastTestEnd < now - options.maxBackoffMs)
+                backoff = options.backoffMs;
+
+            switch (state)
+            {
+                case State::watching:
+                {
+                    if (echo.kind == Echo::none)
+                    {
+                        echoRun = 0;
+                        runMaxLag = 0.0;
+                        break;
+                    }
+                    if (echoRun++ == 0)
+                        runStart = now;
+                    runMaxLag = juce::jmax (runMaxLag, echo.lagMs);
+                    const auto suspicious = echoRun >= options.suspicionRun
+                                            || (echoRun >= options.slowRun && now - runStart >= options.slowRunMs);
+                    if (suspicious && now >= nextTestAllowed)
+                    {
+                        state = State::holding;
+                        testStart = now;
+                        settleMs = juce::jlimit (options.minSettleMs, options.maxSettleMs, 1.5 * runMaxLag + 2.0);
+                        holdMs = settleMs + options.watchMs;
+                        preRate = arrivalRateLocked (now);
+                        ownArrivals = 0;
+                        held.push_back (message);
+                        playNow = false;
+                        wakeThread = true;
+                    }
+                    break;
+                }
+
+                case State::holding:
+                {
+                    if (now >= testStart + settleMs && echo.kind != Echo::sinceTest)
+                        ++ownArrivals;
+                    const auto expected = juce::jmax (4.0, 0.5 * preRate * options.watchMs);
+                    if ((int) held.size() >= options.holdCapacity || ownArrivals >= expected)
+                    {
+                        endTestLocked (now);
+                        break; // this one follows the released ones
+                    }
+                    held.push_back (message);
+                    playNow = false;
+                    break;
+                }
+
+                case State::confirming:
+                    if (echo.kind == Echo::sinceTest && ++confirmEchoes >= confirmNeeded)
+                    {
+                        state = State::tripped;
+                        held.clear();
+                        releasing.clear();
+                        playNow = false;
+                        tripped = ! tripReported;
+                        tripReported = true;
+                    }
+                    break;
+
+                case State::tripped:
+                    break;
+            }
+        }
+    }
+
+    deliverReleased();
+    if (playNow && deliver != nullptr)
+        deliver (message);
+    if (wakeThread)
+    {
+        {
+            const std::lock_guard<std::mutex> guard (threadLock);
+            wakeRequested = true;
+        }
+        threadWake.notify_all();
+    }
+    if (tripped)
+        triggerAsyncUpdate();
+}
+
+void LoopbackFeedbackGuard::poll()
+{
+    const std::lock_guard<std::mutex> delivering (deliveryLock);
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        if (state == State::holding || state == State::confirming)
+            runDueLocked (clock.nowMs());
+    }
+    deliverReleased();
+}
+
+void LoopbackFeedbackGuard::deliverReleased()
+{
+    // Called with the delivery lock held: the kept messages go out in their order, before
+    // any later arrival.
+    for (const auto& m : releasing)
+        if (deliver != nullptr)
+            deliver (m);
+    releasing.clear();
+}
+
+void LoopbackFeedbackGuard::handleAsyncUpdate()
+{
+    if (onFeedbackFound != nullptr)
+        onFeedbackFound();
+}
+
+LoopbackFeedbackGuard::State LoopbackFeedbackGuard::getState() const
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    return state;
+}
+
+int LoopbackFeedbackGuard::getNumHonestVerdicts() const
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    return honestVerdicts;
+}
+
+int LoopbackFeedbackGuard::getNumHeld() const
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    return (int) held.size();
+}
+
+void LoopbackFeedbackGuard::startThread()
+{
+    if (thread.joinable())
+        return;
+    threadStop = false;
+    thread = std::thread ([this] { threadLoop(); });
+}
+
+void LoopbackFeedbackGuard::stopThread()
+{
+    {
+        const std::lock_guard<std::mutex> guard (threadLock);
+        threadStop = true;
+    }
+    threadWake.notify_all();
+    if (thread.joinable())
+        thread.join();
+}
+
+void LoopbackFeedbackGuard::threadLoop()
+{
+    std::unique_lock<std::mutex> sleeping (threadLock);
+    while (! threadStop)
+    {
+        double due = -1.0;
+        {
+            const std::lock_guard<std::mutex> guard (lock);
+            due = nextDueLocked();
+        }
+        const auto woken = [this] { return threadStop || wakeRequested; };
+        if (due < 0.0)
+        {
+            // Nothing under test: sleep until an arrival starts one.
+            threadWake.wait (sleeping, woken);
+            wakeRequested = false;
+            continue;
+        }
+        const auto wait = due - clock.nowMs();
+        if (wait > 0.0)
+        {
+            threadWake.wait_for (sleeping, std::chrono::duration<double, std::milli> (wait + 0.5), woken);
+            wakeRequested = false;
+            continue;
+        }
+        sleeping.unlock();
+        poll();
+        sleeping.lock();
+    }
+}
