@@ -23,3 +23,8 @@ app=$(find "$build_dir" -type f -name Partivox -perm -u+x | head -n 1)
 PARTIVOX_SCREENSHOT_DIR="$out_dir" PARTIVOX_APP="$app" PARTIVOX_CLOSE_WINDOW="$build_dir/tests/e2e/x11-close-window" \
   xvfb-run -a -s "-screen 0 1440x1000x24" bash "$(dirname "$0")/../tests/e2e/quit_dialog.sh" >/dev/null
 echo "Wrote $out_dir/quit-dialog.png"
+
+# The settings page, the loopback warning, the remote set-up; the pictures of the manual come
+# from these and the main window's (docs/update-pictures.sh copies them to docs/pictures).
+PARTIVOX_SCREENSHOT_DIR="$out_dir" xvfb-run -a -s "-screen 0 1440x1000x24" "$tests" --gtest_filter='SettingsScreenshots.*'
+echo "Wrote $out_dir/settings-page.png, loopback-warning.png and remote-setup.png"

@@ -9,7 +9,9 @@
 class FeedbackWatchingSink final : public OutputPortSink
 {
 public:
-    FeedbackWatchingSink (OutputPortSink& nextSink, LoopbackFeedbackGuard& feedbackGuard) : next (nextSink), guard (feedbackGuard) {}
+    FeedbackWatchingSink (OutputPortSink& nextSink, LoopbackFeedbackGuard& feedbackGuard) : next (nextSink), guard (feedbackGuard)
+    {
+    }
 
     int getNumConnectedPorts() const override { return next.getNumConnectedPorts(); }
 

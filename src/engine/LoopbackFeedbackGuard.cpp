@@ -52,11 +52,11 @@ void LoopbackFeedbackGuard::setWatching (bool on)
 
 void LoopbackFeedbackGuard::noteSent (const juce::uint8* data, int numBytes)
 {
-    if (! isChannelMessage (data, numBytes))
+    if (!isChannelMessage (data, numBytes))
         return;
     const auto now = clock.nowMs();
     const std::lock_guard<std::mutex> guard (lock);
-    if (! watching)
+    if (!watching)
         return;
     auto& s = sent[sentNext];
     sentNext = (sentNext + 1) % sent.size();
@@ -84,7 +84,7 @@ LoopbackFeedbackGuard::Echo LoopbackFeedbackGuard::matchLocked (const juce::Midi
     oldest->matched = true;
     const auto since = state == State::holding ? testStart : releaseTime;
     const auto underTest = (state == State::holding || state == State::confirming) && oldest->time >= since;
-    return { underTest ? Echo::sinceTest : Echo::earlier, now - oldest->time };
+    return {underTest ? Echo::sinceTest : Echo::earlier, now - oldest->time};
 }
 
 double LoopbackFeedbackGuard::arrivalRateLocked (double now) const
@@ -157,7 +157,7 @@ void LoopbackFeedbackGuard::handleArrival (const juce::MidiMessage& message)
         const std::lock_guard<std::mutex> guard (lock);
         if (state == State::tripped)
             return;
-        if (! watching || ! isChannelMessage (message.getRawData(), message.getRawDataSize()))
+        if (!watching || !isChannelMessage (message.getRawData(), message.getRawDataSize()))
         {
             // Not watched, or a message that never goes round (clock, sysex): played as it is.
         }
@@ -185,8 +185,8 @@ void LoopbackFeedbackGuard::handleArrival (const juce::MidiMessage& message)
                     if (echoRun++ == 0)
                         runStart = now;
                     runMaxLag = juce::jmax (runMaxLag, echo.lagMs);
-                    const auto suspicious = echoRun >= options.suspicionRun
-                                            || (echoRun >= options.slowRun && now - runStart >= options.slowRunMs);
+                    const auto suspicious =
+                        echoRun >= options.suspicionRun || (echoRun >= options.slowRun && now - runStart >= options.slowRunMs);
                     if (suspicious && now >= nextTestAllowed)
                     {
                         state = State::holding;
@@ -224,7 +224,7 @@ void LoopbackFeedbackGuard::handleArrival (const juce::MidiMessage& message)
                         held.clear();
                         releasing.clear();
                         playNow = false;
-                        tripped = ! tripReported;
+                        tripped = !tripReported;
                         tripReported = true;
                     }
                     break;
@@ -317,7 +317,7 @@ void LoopbackFeedbackGuard::stopThread()
 void LoopbackFeedbackGuard::threadLoop()
 {
     std::unique_lock<std::mutex> sleeping (threadLock);
-    while (! threadStop)
+    while (!threadStop)
     {
         double due = -1.0;
         {

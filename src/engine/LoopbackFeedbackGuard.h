@@ -111,7 +111,7 @@ private:
     struct Sent
     {
         double time = 0.0;
-        std::array<juce::uint8, 3> bytes {};
+        std::array<juce::uint8, 3> bytes{};
         int size = 0;
         bool matched = false;
     };

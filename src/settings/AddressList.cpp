@@ -13,7 +13,7 @@ void AddressList::refresh()
     lines.clear();
     if (findAddresses != nullptr)
         for (const auto& address : findAddresses())
-            if (! address.isIPv6 && address.address[0] != 127 && ! address.isNull())
+            if (!address.isIPv6 && address.address[0] != 127 && !address.isNull())
                 lines.addIfNotAlreadyThere (address.toString());
     scrollTo (scrollOffset);
     repaint();
@@ -38,8 +38,8 @@ void AddressList::paint (juce::Graphics& g)
     if (lines.isEmpty())
     {
         g.setColour (Palette::dimText);
-        g.drawText (noAddressText, juce::Rectangle<float> (0.0f, 0.0f, (float) getWidth(), lineHeight), juce::Justification::centred,
-                    true);
+        g.drawText (noAddressText, juce::Rectangle<float> (0.0f, 0.0f, (float) getWidth(), lineHeight),
+                    juce::Justification::centred, true);
         return;
     }
 
@@ -49,7 +49,8 @@ void AddressList::paint (juce::Graphics& g)
         const auto y = (float) i * lineHeight - scrollOffset;
         if (y + lineHeight < 0.0f || y > (float) getHeight())
             continue;
-        g.drawText (lines[i], juce::Rectangle<float> (0.0f, y, (float) getWidth(), lineHeight), juce::Justification::centred, true);
+        g.drawText (lines[i], juce::Rectangle<float> (0.0f, y, (float) getWidth(), lineHeight), juce::Justification::centred,
+                    true);
     }
 }
 

@@ -4,7 +4,10 @@
 
 namespace
 {
-int roundToInt (double v) { return (int) std::lround (v); }
+int roundToInt (double v)
+{
+    return (int) std::lround (v);
+}
 } // namespace
 
 InputList::InputList (InputDeviceListModel& m) : model (m)
@@ -20,7 +23,8 @@ InputList::InputList (InputDeviceListModel& m) : model (m)
     addAndMakeVisible (scrollBar);
 
     model.onListChanged = [this] { rebuild(); };
-    model.onItemChanged = [this] (int index) {
+    model.onItemChanged = [this] (int index)
+    {
         if (index >= 0 && index < getNumRows())
             rows[(size_t) index]->setTicked (model.getItem (index).selected);
     };
@@ -44,15 +48,25 @@ void InputList::rebuild()
         row->setTicked (item.selected);
         // Rows are made again on every change of the list, so the click finds its device by
         // name at the moment it happens.
-        row->onClicked = [this, name = item.name] {
+        row->onClicked = [this, name = item.name]
+        {
             const auto index = model.indexOf (name);
             if (index >= 0)
-                model.setSelected (index, ! model.getItem (index).selected, true);
+                model.setSelected (index, !model.getItem (index).selected, true);
         };
         addAndMakeVisible (*row);
         rows.push_back (std::move (row));
     }
     resized();
+}
+
+juce::Rectangle<int> InputList::rowBoundsFor (juce::Rectangle<int> listBounds, int index)
+{
+    const auto w = (double) listBounds.getWidth();
+    const auto h = (double) listBounds.getHeight();
+    const auto rowHeight = roundToInt (0.2 * h);
+    const auto barLeft = listBounds.getWidth() - roundToInt (0.005 * w) - roundToInt (0.015 * w);
+    return {listBounds.getX(), listBounds.getY() + roundToInt (0.05 * h) + index * rowHeight, barLeft, rowHeight};
 }
 
 void InputList::resized()

@@ -27,6 +27,9 @@ public:
     /** The share of the rows in view (0..1), which sets the scroll bar's thumb. */
     float getVisibleFraction() const noexcept { return scrollLook.visibleFraction; }
 
+    /** Where row `index` lies in a list of the given size while it is scrolled to the top. */
+    static juce::Rectangle<int> rowBoundsFor (juce::Rectangle<int> listBounds, int index);
+
     void resized() override;
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
 

@@ -2,7 +2,7 @@
 
 #include "looks/Palette.h"
 
-LoopbackWarningDialog::LoopbackWarningDialog() : ButtonDialog ({ "OK" }, 0)
+LoopbackWarningDialog::LoopbackWarningDialog() : ButtonDialog ({"OK"}, 0)
 {
     setName ("LoopbackWarningDialog");
     setSize (380, 180);
@@ -14,7 +14,7 @@ void LoopbackWarningDialog::resized()
     const auto h = (float) getHeight();
     const auto buttonHeight = 0.15f * h;
     const auto buttonWidth = 0.25f * w;
-    setButtonArea (0, { 0.5f * (w - buttonWidth), h - 0.07f * h - buttonHeight, buttonWidth, buttonHeight });
+    setButtonArea (0, {0.5f * (w - buttonWidth), h - 0.07f * h - buttonHeight, buttonWidth, buttonHeight});
 }
 
 void LoopbackWarningDialog::paintMessage (juce::Graphics& g)
@@ -27,12 +27,13 @@ void LoopbackWarningDialog::paintMessage (juce::Graphics& g)
 
     g.setColour (juce::Colours::white);
     g.setFont (Fonts::bold (0.11f * h));
-    g.drawText (heading, juce::Rectangle<float> (margin, 0.05f * h, w - 2.0f * margin, 0.12f * h), juce::Justification::centredLeft, false);
+    g.drawText (heading, juce::Rectangle<float> (margin, 0.05f * h, w - 2.0f * margin, 0.12f * h),
+                juce::Justification::centredLeft, false);
 
     g.setColour (Palette::dimText);
     g.setFont (Fonts::bold (0.075f * h));
-    g.drawText (subheading, juce::Rectangle<float> (margin, 0.17f * h, w - 2.0f * margin, 0.09f * h), juce::Justification::centredLeft,
-                false);
+    g.drawText (subheading, juce::Rectangle<float> (margin, 0.17f * h, w - 2.0f * margin, 0.09f * h),
+                juce::Justification::centredLeft, false);
 
     g.setFont (Fonts::regular (0.071f * h));
     const auto textTop = 0.29f * h;
@@ -41,7 +42,8 @@ void LoopbackWarningDialog::paintMessage (juce::Graphics& g)
                       juce::Justification::topLeft, 6, 1.0f);
 }
 
-void LoopbackWarningDialog::paintButton (juce::Graphics& g, int, juce::Rectangle<float> area, bool hovered, const juce::String& text)
+void LoopbackWarningDialog::paintButton (juce::Graphics& g, int, juce::Rectangle<float> area, bool hovered,
+                                         const juce::String& text)
 {
     const auto corner = 0.15f * area.getHeight();
     g.setColour (Palette::accent);

@@ -24,7 +24,7 @@ bool ManualFile::refresh (const juce::File& file)
     const auto size = (juce::int64) getEmbeddedSize();
     if (file.existsAsFile() && file.getSize() == size)
         return true;
-    if (! file.getParentDirectory().createDirectory())
+    if (!file.getParentDirectory().createDirectory())
         return false;
     return AtomicFile::write (file, getEmbeddedData(), getEmbeddedSize());
 }

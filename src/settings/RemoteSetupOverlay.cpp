@@ -23,7 +23,8 @@ RemoteSetupOverlay::RemoteSetupOverlay (const juce::Rectangle<int>& panel) : pan
     badge.setClickingTogglesState (false);
     badge.setWantsKeyboardFocus (false);
     badge.setMouseCursor (juce::MouseCursor::PointingHandCursor);
-    badge.onClick = [this] {
+    badge.onClick = [this]
+    {
         if (onBadgeClicked != nullptr)
             onBadgeClicked();
     };
@@ -50,10 +51,11 @@ void RemoteSetupOverlay::resized()
     // The badge keeps its artwork's proportions (135 x 40).
     const auto badgeHeight = Rows::badgeHeight * h;
     const auto badgeWidth = badgeHeight * 135.0f / 40.0f;
-    badge.setBounds (juce::Rectangle<float> (p.getCentreX() - 0.5f * badgeWidth, p.getY() + Rows::badgeTop * h, badgeWidth, badgeHeight)
-                         .toNearestInt());
-    addresses.setBounds (juce::Rectangle<float> (p.getX() + 0.1f * p.getWidth(), p.getY() + Rows::listTop * h, 0.8f * p.getWidth(),
-                                                 Rows::listHeight * h)
+    badge.setBounds (
+        juce::Rectangle<float> (p.getCentreX() - 0.5f * badgeWidth, p.getY() + Rows::badgeTop * h, badgeWidth, badgeHeight)
+            .toNearestInt());
+    addresses.setBounds (juce::Rectangle<float> (p.getX() + 0.1f * p.getWidth(), p.getY() + Rows::listTop * h,
+                                                 0.8f * p.getWidth(), Rows::listHeight * h)
                              .toNearestInt());
 }
 
@@ -67,9 +69,8 @@ void RemoteSetupOverlay::paint (juce::Graphics& g)
     g.fillRoundedRectangle (p, 0.02f * h);
 
     const auto margin = 0.07f * p.getWidth();
-    const auto inner = [&] (float top, float height) {
-        return juce::Rectangle<float> (p.getX() + margin, p.getY() + top * h, p.getWidth() - 2.0f * margin, height * h);
-    };
+    const auto inner = [&] (float top, float height)
+    { return juce::Rectangle<float> (p.getX() + margin, p.getY() + top * h, p.getWidth() - 2.0f * margin, height * h); };
 
     g.setColour (juce::Colours::white);
     g.setFont (Fonts::bold (0.055f * h));

@@ -12,8 +12,8 @@ namespace
 {
 using Value = SettingsModel::Value;
 
-constexpr const char* sliderNames[SettingsModel::numValues] = { "NoteTiming", "NoteVelocity", "CCTiming",    "CCValue",
-                                                                "PolyWaitTime", "PolyResetTime", "Zoom" };
+constexpr const char* sliderNames[SettingsModel::numValues] = {"NoteTiming",   "NoteVelocity",  "CCTiming", "CCValue",
+                                                               "PolyWaitTime", "PolyResetTime", "Zoom"};
 
 /** The values with a default that a double-click or an Alt-click returns to. */
 bool hasDefault (Value v)
@@ -46,19 +46,22 @@ int decimalsOf (double step)
 }
 } // namespace
 
-SettingsPage::SettingsPage (SettingsModel& s, InputDeviceListModel& inputs, int height)
-    : settings (s), referenceHeight (height), inputList (inputs)
+SettingsPage::SettingsPage (SettingsModel& s, InputDeviceListModel& inputs, int height) :
+    settings (s), referenceHeight (height), inputList (inputs)
 {
     setName ("SettingsPage");
     setInterceptsMouseClicks (true, true);
 
-    showLoopbackWarning = [this] {
+    showLoopbackWarning = [this]
+    {
         // After the click's handling, so the switch is already on when the dialog shows.
         juce::Component::SafePointer<SettingsPage> safe (this);
-        juce::MessageManager::callAsync ([safe] {
-            if (safe != nullptr)
-                LoopbackWarningDialog::show (safe->getTopLevelComponent());
-        });
+        juce::MessageManager::callAsync (
+            [safe]
+            {
+                if (safe != nullptr)
+                    LoopbackWarningDialog::show (safe->getTopLevelComponent());
+            });
     };
     openFile = [] (const juce::File& file) { file.startAsProcess(); };
     openUrl = [] (const juce::URL& url) { url.launchInDefaultBrowser(); };
@@ -98,7 +101,8 @@ SettingsPage::SettingsPage (SettingsModel& s, InputDeviceListModel& inputs, int 
         label.setColour (juce::Label::outlineWhenEditingColourId, juce::Colours::transparentBlack);
         label.setColour (juce::TextEditor::highlightColourId, Palette::accent.withAlpha (0.6f));
         label.setColour (juce::CaretComponent::caretColourId, juce::Colours::white);
-        label.onTextChange = [this, v, &label] {
+        label.onTextChange = [this, v, &label]
+        {
             // A text that is not a number reads as 0; the model keeps the value in range,
             // and the label then shows what the model took.
             settings.set (v, label.getText().trim().getDoubleValue());
@@ -113,21 +117,24 @@ SettingsPage::SettingsPage (SettingsModel& s, InputDeviceListModel& inputs, int 
 
     manual = ManualFile::location();
     ManualFile::refresh (manual);
-    helpLink.onClick = [this] {
+    helpLink.onClick = [this]
+    {
         if (manual.existsAsFile() && openFile != nullptr)
             openFile (manual);
     };
     remoteLink.onClick = [this] { remoteOverlay.open(); };
-    siteLink.onClick = [this] {
+    siteLink.onClick = [this]
+    {
         if (openUrl != nullptr)
             openUrl (juce::URL (UpdateChecker::defaultSite));
     };
-    for (auto* link : { &helpLink, &remoteLink, &siteLink })
+    for (auto* link : {&helpLink, &remoteLink, &siteLink})
         addAndMakeVisible (*link);
 
     // Until the browser remote serves a page of its own, the badge leads to the manual,
     // whose chapter on the remote tells how to connect it.
-    remoteOverlay.onBadgeClicked = [this] {
+    remoteOverlay.onBadgeClicked = [this]
+    {
         if (manual.existsAsFile() && openFile != nullptr)
             openFile (manual);
     };
@@ -177,7 +184,7 @@ void SettingsPage::loopbackChanged()
 
 void SettingsPage::clickLoopback()
 {
-    const bool on = ! settings.isLoopbackOn();
+    const bool on = !settings.isLoopbackOn();
     // The warning belongs to the user's tick; a row without a size is not on screen.
     if (on && loopbackRow.getWidth() >= 1 && showLoopbackWarning != nullptr)
         showLoopbackWarning();
@@ -192,7 +199,7 @@ void SettingsPage::requestClose()
 
 void SettingsPage::mouseUp (const juce::MouseEvent& e)
 {
-    if (! panelBounds.contains (e.getPosition()))
+    if (!panelBounds.contains (e.getPosition()))
         requestClose();
 }
 
@@ -203,7 +210,7 @@ juce::Rectangle<float> SettingsPage::sliderArea (int index) const
     const auto centreY = index < 4 ? Rows::humanizerSliders + (float) index * Rows::sliderSpacing
                                    : Rows::generalSliders + (float) (index - 4) * Rows::sliderSpacing;
     return juce::Rectangle<float> (Rows::sliderWidth * w, Rows::sliderHeight * h)
-        .withCentre ({ p.getX() + Rows::sliderCentreX * w, p.getY() + centreY * h });
+        .withCentre ({p.getX() + Rows::sliderCentreX * w, p.getY() + centreY * h});
 }
 
 juce::Rectangle<float> SettingsPage::valueLabelArea (int index) const
@@ -211,25 +218,38 @@ juce::Rectangle<float> SettingsPage::valueLabelArea (int index) const
     const auto w = (float) panelBounds.getWidth();
     const auto width = Rows::valueLabelWidth * w;
     const auto right = (float) inputList.getRight() + 2.0f;
-    return juce::Rectangle<float> (width, 0.4f * width).withCentre ({ right - 0.5f * width, sliderArea (index).getCentreY() });
+    return juce::Rectangle<float> (width, 0.4f * width).withCentre ({right - 0.5f * width, sliderArea (index).getCentreY()});
 }
 
 juce::Rectangle<float> SettingsPage::noticeArea() const
 {
     const auto row = loopbackRow.getBounds().toFloat();
-    return { row.getX(), row.getBottom() + 2.0f, row.getWidth(), Rows::noticeHeight * (float) panelBounds.getHeight() };
+    return {row.getX(), row.getBottom() + 2.0f, row.getWidth(), Rows::noticeHeight * (float) panelBounds.getHeight()};
+}
+
+SettingsPage::Layout SettingsPage::layoutFor (juce::Rectangle<int> pageBounds, int height)
+{
+    const auto h = 0.9f * (float) height;
+    const auto w = 1.06f * h;
+    Layout layout;
+    layout.panel = juce::Rectangle<float> (w, h).withCentre (pageBounds.toFloat().getCentre()).toNearestInt();
+    const auto p = layout.panel.toFloat();
+    const auto list = juce::Rectangle<float> (p.getX() + Rows::listX * w, p.getY() + Rows::listY * h, Rows::listWidth * w,
+                                              Rows::listHeight * h);
+    layout.inputList = list.toNearestInt();
+    layout.loopbackRow =
+        juce::Rectangle<float> (list.getX(), list.getBottom() + 10.0f, list.getWidth(), 0.2f * list.getHeight()).toNearestInt();
+    return layout;
 }
 
 void SettingsPage::resized()
 {
-    const auto h = 0.9f * (float) referenceHeight;
-    const auto w = 1.06f * h;
-    panelBounds = juce::Rectangle<float> (w, h).withCentre (getLocalBounds().toFloat().getCentre()).toNearestInt();
+    const auto layout = layoutFor (getLocalBounds(), referenceHeight);
+    panelBounds = layout.panel;
     const auto p = panelBounds.toFloat();
-
-    const auto list = juce::Rectangle<float> (p.getX() + Rows::listX * w, p.getY() + Rows::listY * h, Rows::listWidth * w, Rows::listHeight * h);
-    inputList.setBounds (list.toNearestInt());
-    loopbackRow.setBounds (juce::Rectangle<float> (list.getX(), list.getBottom() + 10.0f, list.getWidth(), 0.2f * list.getHeight()).toNearestInt());
+    const auto w = p.getWidth(), h = p.getHeight();
+    inputList.setBounds (layout.inputList);
+    loopbackRow.setBounds (layout.loopbackRow);
 
     for (int i = 0; i < SettingsModel::numValues; ++i)
     {
@@ -269,7 +289,8 @@ void SettingsPage::paint (juce::Graphics& g)
     g.drawText ("Settings", juce::Rectangle<float> (p.getX(), p.getY() + Rows::titleTop * h, w, Rows::titleHeight * h),
                 juce::Justification::centred, false);
 
-    const auto heading = [&] (const char* text, float top) {
+    const auto heading = [&] (const char* text, float top)
+    {
         g.setColour (juce::Colours::white);
         g.setFont (Fonts::bold (0.034f * h));
         g.drawText (text, juce::Rectangle<float> (left, p.getY() + top * h, innerWidth, Rows::headingHeight * h),
@@ -280,7 +301,7 @@ void SettingsPage::paint (juce::Graphics& g)
     heading ("General", Rows::generalHeading);
 
     g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0xb3));
-    for (auto y : { Rows::firstSeparator, Rows::secondSeparator, Rows::thirdSeparator })
+    for (auto y : {Rows::firstSeparator, Rows::secondSeparator, Rows::thirdSeparator})
         g.fillRect (juce::Rectangle<float> (left, p.getY() + y * h, innerWidth, 1.0f));
 
     const auto list = inputList.getBounds().toFloat();
@@ -304,7 +325,8 @@ void SettingsPage::paint (juce::Graphics& g)
         const auto slider = sliderArea (i);
         g.setColour (Palette::dimText);
         g.drawText (SettingsModel::rangeOf ((Value) i).label,
-                    juce::Rectangle<float> (left, slider.getY() - 0.5f * slider.getHeight(), slider.getX() - 0.02f * w - left, 2.0f * slider.getHeight()),
+                    juce::Rectangle<float> (left, slider.getY() - 0.5f * slider.getHeight(), slider.getX() - 0.02f * w - left,
+                                            2.0f * slider.getHeight()),
                     juce::Justification::centredRight, false);
         const auto box = valueLabelArea (i);
         g.setColour (Palette::sliderLabel);

@@ -38,6 +38,15 @@ public:
     /** Opens a web address in the system's browser; replaceable for tests. */
     std::function<void (const juce::URL&)> openUrl;
 
+    /** Where the panel, the input list and the loopback switch lie in a page of the given
+        size (the same for every page of that size: tests that drive the real window from
+        outside find them here). */
+    struct Layout
+    {
+        juce::Rectangle<int> panel, inputList, loopbackRow;
+    };
+    static Layout layoutFor (juce::Rectangle<int> pageBounds, int referenceHeight);
+
     /** "Partivox <version> Help". */
     static juce::String helpLinkText();
     /** The value as its label shows it: the shortest decimal text at the slider's step. */
@@ -77,16 +86,16 @@ private:
     const int referenceHeight;
 
     InputList inputList;
-    CheckRow loopbackRow { "Activate Loopback Input", 0.35f };
+    CheckRow loopbackRow{"Activate Loopback Input", 0.35f};
     SettingsSliderLAF sliderLook;
     TextEditorLAF editorLook;
     std::array<juce::Slider, SettingsModel::numValues> sliders;
     std::array<juce::Label, SettingsModel::numValues> valueLabels;
     CloseIconButton closeButton;
-    TextLink helpLink { helpLinkText() }, remoteLink { "Remote Setup" }, siteLink { "Website" };
+    TextLink helpLink{helpLinkText()}, remoteLink{"Remote Setup"}, siteLink{"Website"};
     juce::File manual;
     juce::Rectangle<int> panelBounds;
-    RemoteSetupOverlay remoteOverlay { panelBounds };
+    RemoteSetupOverlay remoteOverlay{panelBounds};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SettingsPage)
 };

@@ -26,7 +26,8 @@ struct LoopWorld : OutputPortSink
 
     explicit LoopWorld (Shape s) : shape (s)
     {
-        guard.deliver = [this] (const juce::MidiMessage& m) {
+        guard.deliver = [this] (const juce::MidiMessage& m)
+        {
             played.emplace_back (m.getRawData(), m.getRawData() + m.getRawDataSize());
             for (int c = 0; c < shape.copies; ++c)
                 engineQueue.emplace (clock.nowMs() + shape.engineDelayMs, played.back());
@@ -48,13 +49,13 @@ struct LoopWorld : OutputPortSink
     {
         clock.advance (1);
         const auto now = clock.nowMs();
-        while (! engineQueue.empty() && engineQueue.begin()->first <= now)
+        while (!engineQueue.empty() && engineQueue.begin()->first <= now)
         {
             const auto bytes = engineQueue.begin()->second;
             engineQueue.erase (engineQueue.begin());
             outputs.sendToPort (0, bytes.data(), (int) bytes.size());
         }
-        while (! inFlight.empty() && inFlight.begin()->first <= now)
+        while (!inFlight.empty() && inFlight.begin()->first <= now)
         {
             const auto bytes = inFlight.begin()->second;
             inFlight.erase (inFlight.begin());
@@ -68,8 +69,8 @@ struct LoopWorld : OutputPortSink
 
     Shape shape;
     ManualEngineClock clock;
-    LoopbackFeedbackGuard guard { clock };
-    FeedbackWatchingSink outputs { *this, guard };
+    LoopbackFeedbackGuard guard{clock};
+    FeedbackWatchingSink outputs{*this, guard};
     bool patched = true;
     std::multimap<double, Bytes> inFlight, engineQueue;
     std::vector<Bytes> played;
@@ -81,18 +82,18 @@ struct LoopWorld : OutputPortSink
 TEST (LoopbackFeedbackGuard, APatchedPortIsFoundWithinASecondAndNothingGoesRoundAfter)
 {
     const LoopWorld::Shape shapes[] = {
-        { "a controller going round, one JACK period each way", 1, 0, 3 },
-        { "two rows on the patched port: it doubles every round", 2, 0, 3 },
-        { "through the analysis time, as a note-off goes", 1, 26, 2 },
-        { "a long round trip, as a large PipeWire quantum gives", 1, 0, 43 },
+        {"a controller going round, one JACK period each way", 1, 0, 3},
+        {"two rows on the patched port: it doubles every round", 2, 0, 3},
+        {"through the analysis time, as a note-off goes", 1, 26, 2},
+        {"a long round trip, as a large PipeWire quantum gives", 1, 0, 43},
     };
     for (const auto& shape : shapes)
     {
         SCOPED_TRACE (shape.name);
         LoopWorld world (shape);
-        world.arrive ({ 0xb0, 1, 64 }); // the player moves the wheel once
+        world.arrive ({0xb0, 1, 64}); // the player moves the wheel once
         int ms = 0;
-        for (; ms < 1000 && ! world.guard.hasTripped(); ++ms)
+        for (; ms < 1000 && !world.guard.hasTripped(); ++ms)
             world.step();
         EXPECT_TRUE (world.guard.hasTripped());
         EXPECT_LT (ms, 700) << "found with time to spare for the window to switch it off";
@@ -125,21 +126,34 @@ TEST (LoopbackFeedbackGuard, ADenseHonestStreamIsNeverCutOff)
     };
     juce::Random random (7);
     const Stream streams[] = {
-        { "a ramp of controller values", [] (int i) { return Bytes { 0xb0, 1, (juce::uint8) (i % 128) }; } },
-        { "one value over and over", [] (int) { return Bytes { 0xb0, 7, 100 }; } },
-        { "random values", [&random] (int) { return Bytes { 0xb0, 74, (juce::uint8) random.nextInt (128) }; } },
-        { "notes and clock", [] (int i) { return i % 4 == 3 ? Bytes { 0xf8 } : Bytes { (juce::uint8) (i % 2 == 0 ? 0x90 : 0x80), 60, 90 }; } },
+        {"a ramp of controller values",
+         [] (int i) {
+             return Bytes{0xb0, 1, (juce::uint8) (i % 128)};
+         }},
+        {"one value over and over",
+         [] (int) {
+             return Bytes{0xb0, 7, 100};
+         }},
+        {"random values",
+         [&random] (int) {
+             return Bytes{0xb0, 74, (juce::uint8) random.nextInt (128)};
+         }},
+        {"notes and clock",
+         [] (int i) {
+             return i % 4 == 3 ? Bytes{0xf8} : Bytes{(juce::uint8) (i % 2 == 0 ? 0x90 : 0x80), 60, 90};
+         }},
     };
     for (const auto& stream : streams)
     {
         SCOPED_TRACE (stream.name);
         // The program plays what it hears on port 1, which is not patched back.
-        LoopWorld world ({ "honest", 1, 0, 3 });
+        LoopWorld world ({"honest", 1, 0, 3});
         world.patched = false;
         std::vector<Bytes> sentBySource;
         std::vector<double> sentAt;
         std::vector<double> playedAt;
-        world.guard.deliver = [&world, &playedAt, inner = world.guard.deliver] (const juce::MidiMessage& m) {
+        world.guard.deliver = [&world, &playedAt, inner = world.guard.deliver] (const juce::MidiMessage& m)
+        {
             playedAt.push_back (world.clock.nowMs());
             inner (m);
         };
@@ -171,13 +185,13 @@ TEST (LoopbackFeedbackGuard, ADenseHonestStreamIsNeverCutOff)
 
 TEST (LoopbackFeedbackGuard, ACircleUnderASparseHonestSourceIsStillFound)
 {
-    LoopWorld world ({ "circle", 1, 0, 3 });
-    world.arrive ({ 0xb0, 1, 64 });
+    LoopWorld world ({"circle", 1, 0, 3});
+    world.arrive ({0xb0, 1, 64});
     int ms = 0;
-    for (; ms < 1000 && ! world.guard.hasTripped(); ++ms)
+    for (; ms < 1000 && !world.guard.hasTripped(); ++ms)
     {
         if (ms % 250 == 100)
-            world.arrive ({ 0x90, (juce::uint8) (40 + ms / 250), 80 }); // a note now and then from a sequencer
+            world.arrive ({0x90, (juce::uint8) (40 + ms / 250), 80}); // a note now and then from a sequencer
         world.step();
     }
     EXPECT_TRUE (world.guard.hasTripped());
@@ -186,16 +200,16 @@ TEST (LoopbackFeedbackGuard, ACircleUnderASparseHonestSourceIsStillFound)
 
 TEST (LoopbackFeedbackGuard, WhatTheEngineSendsWhileTheInputIsOffIsNotRemembered)
 {
-    LoopWorld world ({ "off", 1, 0, 3 });
+    LoopWorld world ({"off", 1, 0, 3});
     world.guard.setWatching (false);
     for (int i = 0; i < 100; ++i)
-        world.outputs.sendToPort (0, Bytes { 0xb0, 1, 5 }.data(), 3);
+        world.outputs.sendToPort (0, Bytes{0xb0, 1, 5}.data(), 3);
     world.guard.setWatching (true);
     world.patched = false;
     // Had those sends been kept, each of these would count as an echo and start a test.
     for (int i = 0; i < 60; ++i)
     {
-        world.arrive ({ 0xb0, 1, 5 });
+        world.arrive ({0xb0, 1, 5});
         EXPECT_EQ (world.guard.getState(), LoopbackFeedbackGuard::State::watching);
     }
     EXPECT_EQ (world.played.size(), 60u);

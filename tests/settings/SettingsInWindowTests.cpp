@@ -51,7 +51,7 @@ struct WindowRig
     SwitchesModel& switches() { return main->getCore().getSwitches(); }
     void openSettings() { gestures->click (main->getMenuBar().getSettingsButton()); }
 
-    juce::DocumentWindow window { "Partivox", Palette::background, 0 };
+    juce::DocumentWindow window{"Partivox", Palette::background, 0};
     std::unique_ptr<MainComponent> main;
     std::unique_ptr<Gestures> gestures;
     int deviceDialogs = 0, warnings = 0;
@@ -78,7 +78,7 @@ TEST (SettingsInWindow, OpensWithItsSwitchCoversTheWindowAndEscapeClosesIt)
     rig.gestures->click (rig.page().getCloseButton());
     EXPECT_FALSE (rig.switches().isSettingsOpen());
     rig.openSettings();
-    rig.gestures->click (rig.page(), { 3.0f, (float) rig.page().getHeight() - 3.0f });
+    rig.gestures->click (rig.page(), {3.0f, (float) rig.page().getHeight() - 3.0f});
     EXPECT_FALSE (rig.switches().isSettingsOpen());
 }
 
@@ -99,18 +99,19 @@ TEST (SettingsInWindow, TypedAnalysisTimeReachesTheEngineAndZoomResizesTheWindow
 
     auto& zoom = rig.page().getSlider (Value::zoom);
     const auto y = 0.5f * (float) zoom.getHeight();
-    rig.gestures->press (zoom, { 0.5f * (float) zoom.getWidth(), y });
-    rig.gestures->drag (zoom, { 2.0f * (float) zoom.getWidth(), y });
+    rig.gestures->press (zoom, {0.5f * (float) zoom.getWidth(), y});
+    rig.gestures->drag (zoom, {2.0f * (float) zoom.getWidth(), y});
     // Still dragging: the window has followed already.
     const auto display = rig.main->getDisplayArea();
     EXPECT_EQ (rig.main->getLayout().menuBar.getHeight(), (int) (0.06f * (float) display.getHeight() * 1.37f));
-    rig.gestures->release (zoom, { 2.0f * (float) zoom.getWidth(), y });
+    rig.gestures->release (zoom, {2.0f * (float) zoom.getWidth(), y});
     EXPECT_NEAR (SettingsModel::zoomFactorFor (rig.settings().getZoom()), 0.06, 1e-12);
 }
 
 TEST (SettingsInWindow, AStoredZoomAndLoopbackAreShownWithoutAWarning)
 {
-    WindowRig rig (R"(<GlobalSaveTree><LoopBackState State="1"/><ZoomSettings Zoom="0.03" WindowSizeX="0.7" WindowSizeY="0.7"/></GlobalSaveTree>)");
+    WindowRig rig (
+        R"(<GlobalSaveTree><LoopBackState State="1"/><ZoomSettings Zoom="0.03" WindowSizeX="0.7" WindowSizeY="0.7"/></GlobalSaveTree>)");
     EXPECT_DOUBLE_EQ (rig.page().getSlider (Value::zoom).getValue(), 1.0);
     EXPECT_EQ (rig.page().getValueLabel (Value::zoom).getText(), juce::String ("1"));
     EXPECT_TRUE (rig.page().getLoopbackRow().isTicked());
@@ -123,7 +124,7 @@ TEST (SettingsInWindow, AnInputThatCannotBeOpenedShowsOneDialogAndIsUnticked)
 {
     WindowRig rig;
     auto& inputs = rig.main->getCore().getInputs();
-    inputs.setDeviceNames ({ "Ghost Keyboard", "Ghost Pad" });
+    inputs.setDeviceNames ({"Ghost Keyboard", "Ghost Pad"});
     rig.openSettings();
     auto& list = rig.page().getInputList();
     ASSERT_EQ (list.getNumRows(), 2);
@@ -143,11 +144,11 @@ int countNear (const juce::Image& image, juce::Rectangle<int> area, juce::Colour
         for (int x = area.getX(); x < area.getRight(); ++x)
         {
             const auto p = image.getPixelAt (x, y);
-            n += std::abs (p.getRed() - colour.getRed()) + std::abs (p.getGreen() - colour.getGreen())
-                         + std::abs (p.getBlue() - colour.getBlue())
-                     < 12
-                   ? 1
-                   : 0;
+            n += std::abs (p.getRed() - colour.getRed()) + std::abs (p.getGreen() - colour.getGreen()) +
+                             std::abs (p.getBlue() - colour.getBlue()) <
+                         12
+                     ? 1
+                     : 0;
         }
     return n;
 }
@@ -160,7 +161,7 @@ TEST (SettingsScreenshots, PageWarningAndRemoteSetUp)
     WindowRig rig;
     rig.main->setSize (1200, 760);
     auto& inputs = rig.main->getCore().getInputs();
-    inputs.setDeviceNames ({ "Digital Piano MIDI 1", "USB Keyboard", "qsynth:midi_out", "Sequencer:out_1" });
+    inputs.setDeviceNames ({"Digital Piano MIDI 1", "USB Keyboard", "qsynth:midi_out", "Sequencer:out_1"});
     inputs.setSelected (1, true, false);
     rig.settings().set (Value::noteTiming, 0.2);
     rig.settings().set (Value::noteVelo, 0.35);
@@ -176,8 +177,10 @@ TEST (SettingsScreenshots, PageWarningAndRemoteSetUp)
     partivox::test::saveScreenshotIfAsked (page, "settings-page.png");
 
     auto& overlay = rig.page().getRemoteSetupOverlay();
-    overlay.getAddressList().findAddresses = [] {
-        return juce::Array<juce::IPAddress> { juce::IPAddress ("127.0.0.1"), juce::IPAddress ("192.168.1.20"), juce::IPAddress ("10.0.0.7") };
+    overlay.getAddressList().findAddresses = []
+    {
+        return juce::Array<juce::IPAddress>{juce::IPAddress ("127.0.0.1"), juce::IPAddress ("192.168.1.20"),
+                                            juce::IPAddress ("10.0.0.7")};
     };
     rig.gestures->click (rig.page().getRemoteSetupLink());
     const auto remote = snapshot();
@@ -206,10 +209,12 @@ TEST (LoopbackWarningDialog, ReturnClosesTheRealDialog)
     // The dialog runs its own modal loop: timers inside it find the window and answer.
     bool answered = false;
     const auto started = juce::Time::getMillisecondCounter();
-    std::function<void()> answer = [&] {
+    std::function<void()> answer = [&]
+    {
         for (int w = 0; w < juce::TopLevelWindow::getNumTopLevelWindows(); ++w)
-            if (auto* top = juce::TopLevelWindow::getTopLevelWindow (w); top != nullptr && top->getName() == LoopbackWarningDialog::title)
-                if (top->isShowing() && ! answered)
+            if (auto* top = juce::TopLevelWindow::getTopLevelWindow (w);
+                top != nullptr && top->getName() == LoopbackWarningDialog::title)
+                if (top->isShowing() && !answered)
                 {
                     Gestures keys (*top);
                     keys.key (juce::KeyPress::returnKey);

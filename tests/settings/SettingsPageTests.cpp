@@ -49,13 +49,13 @@ struct PageRig
     /** A point on a slider at a fraction of its width. */
     static juce::Point<float> along (juce::Slider& s, float fraction)
     {
-        return { fraction * (float) s.getWidth(), 0.5f * (float) s.getHeight() };
+        return {fraction * (float) s.getWidth(), 0.5f * (float) s.getHeight()};
     }
 
     SettingsModel settings;
     InputDeviceListModel inputs;
     std::unique_ptr<SettingsPage> page;
-    juce::DocumentWindow window { "Settings", juce::Colours::black, 0 };
+    juce::DocumentWindow window{"Settings", juce::Colours::black, 0};
     std::unique_ptr<Gestures> gestures;
     int warnings = 0, closeRequests = 0;
     std::vector<juce::File> openedFiles;
@@ -74,13 +74,13 @@ TEST (SettingsPage, TypedValuesAreKeptInRangeAndShownInTheirShortestText)
         const char* shown;
     };
     const Case cases[] = {
-        { Value::waitTime, "250", 100.0, "100" },     // above the range: its maximum
-        { Value::waitTime, "abc", 10.0, "10" },       // not a number reads as 0: the nearest value
-        { Value::memoryResetTime, "-5", 100.0, "100" },
-        { Value::noteTiming, "0.374", 0.37, "0.37" }, // on the slider's step
-        { Value::ccValue, " 0.5 ", 0.5, "0.5" },
-        { Value::zoom, "1.25", 1.25, "1.25" },
-        { Value::memoryResetTime, "2500", 2500.0, "2500" },
+        {Value::waitTime, "250", 100.0, "100"}, // above the range: its maximum
+        {Value::waitTime, "abc", 10.0, "10"},   // not a number reads as 0: the nearest value
+        {Value::memoryResetTime, "-5", 100.0, "100"},
+        {Value::noteTiming, "0.374", 0.37, "0.37"}, // on the slider's step
+        {Value::ccValue, " 0.5 ", 0.5, "0.5"},
+        {Value::zoom, "1.25", 1.25, "1.25"},
+        {Value::memoryResetTime, "2500", 2500.0, "2500"},
     };
     for (const auto& c : cases)
     {
@@ -161,16 +161,18 @@ TEST (SettingsPage, LoopbackWarnsOncePerTickOnlyOnItsLeftPartAndNeverOnRestore)
 {
     PageRig rig;
     auto& row = rig.page->getLoopbackRow();
-    const auto at = [&row] (float fraction) { return juce::Point<float> (fraction * (float) row.getWidth(), 0.5f * (float) row.getHeight()); };
+    const auto at = [&row] (float fraction)
+    { return juce::Point<float> (fraction * (float) row.getWidth(), 0.5f * (float) row.getHeight()); };
     bool engineState = false;
     int engineCalls = 0;
-    rig.settings.onLoopbackChanged = [&] (bool on) {
+    rig.settings.onLoopbackChanged = [&] (bool on)
+    {
         engineState = on;
         ++engineCalls;
     };
 
     // The right 65 % of the row does nothing.
-    for (auto fraction : { 0.36f, 0.6f, 0.99f })
+    for (auto fraction : {0.36f, 0.6f, 0.99f})
     {
         SCOPED_TRACE (fraction);
         rig.gestures->click (row, at (fraction));
@@ -230,7 +232,7 @@ TEST (SettingsPage, ClosesOnItsButtonAndOnAReleaseOutsideThePanelOnly)
     rig.gestures->click (*rig.page, panel.getCentre().toFloat());
     EXPECT_EQ (rig.closeRequests, 0) << "inside the panel";
 
-    rig.gestures->click (*rig.page, { 5.0f, 5.0f });
+    rig.gestures->click (*rig.page, {5.0f, 5.0f});
     EXPECT_EQ (rig.closeRequests, 1);
     rig.gestures->click (rig.page->getCloseButton());
     EXPECT_EQ (rig.closeRequests, 2);
@@ -252,8 +254,9 @@ TEST (SettingsPage, LinksOpenTheManualTheRemoteSetUpAndTheSite)
 
     auto& overlay = rig.page->getRemoteSetupOverlay();
     auto& addresses = overlay.getAddressList();
-    addresses.findAddresses = [] {
-        juce::Array<juce::IPAddress> list { juce::IPAddress ("127.0.0.1"), juce::IPAddress ("192.168.1.20") };
+    addresses.findAddresses = []
+    {
+        juce::Array<juce::IPAddress> list{juce::IPAddress ("127.0.0.1"), juce::IPAddress ("192.168.1.20")};
         for (int i = 1; i <= 7; ++i)
             list.add (juce::IPAddress ("10.0.0." + juce::String (i)));
         return list;
@@ -280,7 +283,7 @@ TEST (SettingsPage, LinksOpenTheManualTheRemoteSetUpAndTheSite)
     // A release inside the panel keeps the overlay; outside it hides it (and the page stays).
     rig.gestures->click (overlay, rig.page->getPanelBounds().getCentre().toFloat());
     EXPECT_TRUE (overlay.isVisible());
-    rig.gestures->click (overlay, { 5.0f, 5.0f });
+    rig.gestures->click (overlay, {5.0f, 5.0f});
     EXPECT_FALSE (overlay.isVisible());
     EXPECT_EQ (rig.closeRequests, 0);
 }
@@ -298,9 +301,13 @@ TEST (InputList, RowsFollowTheDevicesKeepTicksByNameAndScroll)
     rig.inputs.setDeviceNames (names);
     ASSERT_EQ (list.getNumRows(), 12);
     EXPECT_FLOAT_EQ (list.getVisibleFraction(), 5.0f / 12.0f) << "a list 5 rows high";
+    // Tests that drive the real window from outside find the rows where they are.
+    EXPECT_EQ (list.getBounds(), SettingsPage::layoutFor (rig.page->getLocalBounds(), 568).inputList);
+    EXPECT_EQ (rig.page->getLoopbackRow().getBounds(), SettingsPage::layoutFor (rig.page->getLocalBounds(), 568).loopbackRow);
+    EXPECT_EQ (list.getRow (3).getBounds(), InputList::rowBoundsFor (list.getLocalBounds(), 3));
 
     // A click anywhere on a row ticks it, and the engine applies the selection.
-    rig.gestures->click (list.getRow (1), { 0.9f * (float) list.getRow (1).getWidth(), 5.0f });
+    rig.gestures->click (list.getRow (1), {0.9f * (float) list.getRow (1).getWidth(), 5.0f});
     EXPECT_TRUE (rig.inputs.getItem (1).selected);
     EXPECT_TRUE (list.getRow (1).isTicked());
     EXPECT_EQ (applied, 1);
@@ -309,17 +316,17 @@ TEST (InputList, RowsFollowTheDevicesKeepTicksByNameAndScroll)
     const auto inView = [&list] (int i) { return list.getLocalBounds().contains (list.getRow (i).getBounds()); };
     EXPECT_FALSE (inView (11));
     auto& bar = list.getScrollBar();
-    rig.gestures->press (bar, { 0.5f * (float) bar.getWidth(), 2.0f });
-    rig.gestures->drag (bar, { 0.5f * (float) bar.getWidth(), (float) bar.getHeight() + 20.0f });
-    rig.gestures->release (bar, { 0.5f * (float) bar.getWidth(), (float) bar.getHeight() + 20.0f });
+    rig.gestures->press (bar, {0.5f * (float) bar.getWidth(), 2.0f});
+    rig.gestures->drag (bar, {0.5f * (float) bar.getWidth(), (float) bar.getHeight() + 20.0f});
+    rig.gestures->release (bar, {0.5f * (float) bar.getWidth(), (float) bar.getHeight() + 20.0f});
     EXPECT_DOUBLE_EQ (bar.getValue(), 1.0);
     EXPECT_TRUE (inView (11));
     EXPECT_FALSE (inView (0));
 
     // The wheel over a row scrolls the list: towards the player shows later rows.
-    rig.gestures->wheel (list.getRow (10), { 10.0f, 5.0f }, 0.5f);
+    rig.gestures->wheel (list.getRow (10), {10.0f, 5.0f}, 0.5f);
     EXPECT_DOUBLE_EQ (bar.getValue(), 0.5);
-    rig.gestures->wheel (list.getRow (5), { 10.0f, 5.0f }, 2.0f);
+    rig.gestures->wheel (list.getRow (5), {10.0f, 5.0f}, 2.0f);
     EXPECT_TRUE (inView (0));
 
     // A new device: its row comes in its place, unticked; the ticked one keeps its tick.
