@@ -159,7 +159,13 @@ void LoopbackFeedbackGuard::handleArrival (const juce::MidiMessage& message)
             return;
         if (!watching || !isChannelMessage (message.getRawData(), message.getRawDataSize()))
         {
-            // Not watched, or a message that never goes round (clock, sysex): played as it is.
+            // Not watched, or a message that never goes round (clock, sysex): played as it
+            // is, unless a hold keeps everything back to keep the order.
+            if (watching && state == State::holding && (int) held.size() < options.holdCapacity)
+            {
+                held.push_back (message);
+                playNow = false;
+            }
         }
         else
         {

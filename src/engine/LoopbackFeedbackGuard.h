@@ -37,7 +37,7 @@
 
     An honest stream is thus never cut off: at most, once per test, its messages reach the
     engine up to a hold late (maxSettleMs + watchMs at most), in order. Messages that the engine never sends on (system
-    messages: clock, sysex) pass untouched and are not counted. Everything is held in
+    messages: clock, sysex) are not counted; a hold keeps them back with the rest, in order. Everything is held in
     fixed-size lists, so memory stays bounded whatever arrives.
 
     Time comes from an EngineClock; tests drive a manual clock and call poll(). */
@@ -70,8 +70,8 @@ public:
         tripped
     };
 
-    explicit LoopbackFeedbackGuard (const EngineClock& clock) : LoopbackFeedbackGuard (clock, Options()) {}
-    LoopbackFeedbackGuard (const EngineClock& clock, Options options);
+    explicit LoopbackFeedbackGuard (const EngineClock& engineClock) : LoopbackFeedbackGuard (engineClock, Options()) {}
+    LoopbackFeedbackGuard (const EngineClock& engineClock, Options guardOptions);
     ~LoopbackFeedbackGuard() override;
 
     /** Where the arrivals go (the engine's entry). Set before the first arrival; called on

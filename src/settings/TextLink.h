@@ -9,7 +9,7 @@
 class TextLink : public juce::Button
 {
 public:
-    explicit TextLink (const juce::String& text) : juce::Button (text)
+    explicit TextLink (const juce::String& caption) : juce::Button (caption)
     {
         setMouseCursor (juce::MouseCursor::PointingHandCursor);
         setWantsKeyboardFocus (false);

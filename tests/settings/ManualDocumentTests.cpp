@@ -69,11 +69,14 @@ TEST (ManualDocument, ItsPagesRenderAndShowThePicturesOfTheWindow)
 TEST (ManualDocument, TheManPageRenders)
 {
     ASSERT_TRUE (installed ("man")) << "man is missing: install the Debian package man-db";
-    const auto source =
-        juce::File (juce::SystemStats::getEnvironmentVariable ("PARTIVOX_SOURCE_DIR", {})).getChildFile ("docs/partivox.1");
+    // The source tree: from the test's environment, else from where this file was compiled.
+    auto root = juce::File (juce::SystemStats::getEnvironmentVariable ("PARTIVOX_SOURCE_DIR", {}));
+    if (root == juce::File() || ! root.isDirectory())
+        root = juce::File::getCurrentWorkingDirectory().getChildFile (__FILE__).getParentDirectory().getParentDirectory().getParentDirectory();
+    const auto source = root.getChildFile ("docs/partivox.1");
     ASSERT_TRUE (source.existsAsFile()) << source.getFullPathName();
     const auto text = run ({"env", "LC_ALL=C", "MANPAGER=cat", "PAGER=cat", "MANWIDTH=200", "man", "-l", source.getFullPathName()});
-    const auto words = juce::StringArray::fromTokens (text, true).joinIntoString (" ");
+    const auto words = juce::StringArray::fromTokens (text, " \t\r\n", "").joinIntoString (" ");
     for (auto* expected : {"NAME", "divide what one keyboard plays", "SYNOPSIS", "Partivox Loopback", "GlobalSave.xml", "SEE ALSO"})
         EXPECT_TRUE (words.contains (expected)) << expected << " in:\n" << text;
 }

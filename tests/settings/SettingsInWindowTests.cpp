@@ -94,6 +94,7 @@ TEST (SettingsInWindow, TypedAnalysisTimeReachesTheEngineAndZoomResizesTheWindow
     editor->selectAll();
     rig.gestures->type ("250");
     rig.gestures->key (juce::KeyPress::returnKey);
+    partivox::test::pumpMessages (20); // Return reaches the label through a posted message
     EXPECT_EQ (label.getText(), juce::String ("100"));
     EXPECT_EQ (rig.settings().getWaitTime(), 100.0f) << "the value the engine reads";
 

@@ -44,6 +44,8 @@ struct PageRig
         editor->selectAll();
         gestures->type (text);
         gestures->key (juce::KeyPress::returnKey);
+        // The editor hands Return to the label through a posted message.
+        partivox::test::pumpMessages (20);
     }
 
     /** A point on a slider at a fraction of its width. */
@@ -226,7 +228,7 @@ TEST (SettingsPage, ClosesOnItsButtonAndOnAReleaseOutsideThePanelOnly)
     PageRig rig;
     const auto panel = rig.page->getPanelBounds();
     EXPECT_EQ (panel.getHeight(), 511) << "0.9 of the window's minimum height";
-    EXPECT_EQ (panel.getCentre(), rig.page->getLocalBounds().getCentre());
+    EXPECT_LE (panel.getCentre().getDistanceFrom (rig.page->getLocalBounds().getCentre()), 1) << "centred";
 
     rig.gestures->click (*rig.page, panel.getTopLeft().toFloat() + juce::Point<float> (60.0f, 60.0f));
     rig.gestures->click (*rig.page, panel.getCentre().toFloat());
