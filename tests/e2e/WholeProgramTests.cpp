@@ -640,6 +640,7 @@ TEST_F (WholeProgram, APortPatchedIntoTheLoopbackIsCutOffWithinASecondAndEveryth
     }
     ASSERT_GE (cutOffAfter, 0.0) << "the feedback went on";
     EXPECT_LT (cutOffAfter, 1000.0);
+    RecordProperty ("cutOffAfterMs", juce::roundToInt (cutOffAfter));
     EXPECT_EQ (appOutput().indexOf ("Loopback input switched off"), appOutput().lastIndexOf ("Loopback input switched off"))
         << "said once";
 

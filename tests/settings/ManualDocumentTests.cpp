@@ -76,7 +76,10 @@ TEST (ManualDocument, TheManPageRenders)
     const auto source = root.getChildFile ("docs/partivox.1");
     ASSERT_TRUE (source.existsAsFile()) << source.getFullPathName();
     const auto text = run ({"env", "LC_ALL=C", "MANPAGER=cat", "PAGER=cat", "MANWIDTH=200", "man", "-l", source.getFullPathName()});
-    const auto words = juce::StringArray::fromTokens (text, " \t\r\n", "").joinIntoString (" ");
+    // Justified lines have runs of spaces: compare the words.
+    auto tokens = juce::StringArray::fromTokens (text, " \t\r\n", "");
+    tokens.removeEmptyStrings();
+    const auto words = tokens.joinIntoString (" ");
     for (auto* expected : {"NAME", "divide what one keyboard plays", "SYNOPSIS", "Partivox Loopback", "GlobalSave.xml", "SEE ALSO"})
         EXPECT_TRUE (words.contains (expected)) << expected << " in:\n" << text;
 }
