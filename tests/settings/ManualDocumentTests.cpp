@@ -17,6 +17,19 @@ juce::String run (const juce::StringArray& args)
     return output;
 }
 
+/** The source tree: from the test's environment, else from where this file was compiled. */
+juce::File sourceRoot()
+{
+    auto root = juce::File (juce::SystemStats::getEnvironmentVariable ("PARTIVOX_SOURCE_DIR", {}));
+    if (root == juce::File() || !root.isDirectory())
+        root = juce::File::getCurrentWorkingDirectory()
+                   .getChildFile (__FILE__)
+                   .getParentDirectory()
+                   .getParentDirectory()
+                   .getParentDirectory();
+    return root;
+}
+
 bool installed (const char* program)
 {
     return juce::File ("/usr/bin").getChildFile (program).existsAsFile();
@@ -69,17 +82,42 @@ TEST (ManualDocument, ItsPagesRenderAndShowThePicturesOfTheWindow)
 TEST (ManualDocument, TheManPageRenders)
 {
     ASSERT_TRUE (installed ("man")) << "man is missing: install the Debian package man-db";
-    // The source tree: from the test's environment, else from where this file was compiled.
-    auto root = juce::File (juce::SystemStats::getEnvironmentVariable ("PARTIVOX_SOURCE_DIR", {}));
-    if (root == juce::File() || ! root.isDirectory())
-        root = juce::File::getCurrentWorkingDirectory().getChildFile (__FILE__).getParentDirectory().getParentDirectory().getParentDirectory();
-    const auto source = root.getChildFile ("docs/partivox.1");
+    const auto source = sourceRoot().getChildFile ("docs/partivox.1");
     ASSERT_TRUE (source.existsAsFile()) << source.getFullPathName();
-    const auto text = run ({"env", "LC_ALL=C", "MANPAGER=cat", "PAGER=cat", "MANWIDTH=200", "man", "-l", source.getFullPathName()});
+    const auto text =
+        run ({"env", "LC_ALL=C", "MANPAGER=cat", "PAGER=cat", "MANWIDTH=200", "man", "-l", source.getFullPathName()});
     // Justified lines have runs of spaces: compare the words.
     auto tokens = juce::StringArray::fromTokens (text, " \t\r\n", "");
     tokens.removeEmptyStrings();
     const auto words = tokens.joinIntoString (" ");
-    for (auto* expected : {"NAME", "divide what one keyboard plays", "SYNOPSIS", "Partivox Loopback", "GlobalSave.xml", "SEE ALSO"})
+    for (auto* expected :
+         {"NAME", "divide what one keyboard plays", "SYNOPSIS", "Partivox Loopback", "GlobalSave.xml", "SEE ALSO"})
         EXPECT_TRUE (words.contains (expected)) << expected << " in:\n" << text;
+}
+
+// The build makes the same bytes from the same sources, and those are what the program carries.
+TEST (ManualDocument, TheSameSourcesMakeTheSamePdfAsTheOneBuiltIn)
+{
+    for (auto* tool : {"groff", "img2pdf"})
+        ASSERT_TRUE (installed (tool)) << tool << " is missing: install the Debian package " << tool;
+    const auto docs = sourceRoot().getChildFile ("docs");
+    ASSERT_TRUE (docs.getChildFile ("build-manual.sh").existsAsFile()) << docs.getFullPathName();
+    const auto folder =
+        juce::File::getSpecialLocation (juce::File::tempDirectory)
+            .getChildFile ("partivox-manual-build-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
+    std::vector<juce::MemoryBlock> made;
+    for (int i = 0; i < 2; ++i)
+    {
+        const auto out = folder.getChildFile ("Manual" + juce::String (i) + ".pdf");
+        run ({"bash", docs.getChildFile ("build-manual.sh").getFullPathName(), docs.getChildFile ("manual.ms").getFullPathName(),
+              docs.getChildFile ("pictures").getFullPathName(), folder.getChildFile ("work" + juce::String (i)).getFullPathName(),
+              out.getFullPathName()});
+        made.emplace_back();
+        ASSERT_TRUE (out.loadFileAsData (made.back())) << "the script made no PDF";
+        juce::Thread::sleep (1100); // a date stamp would differ by now
+    }
+    EXPECT_EQ (made[0], made[1]);
+    EXPECT_EQ (made[0], juce::MemoryBlock (ManualFile::getEmbeddedData(), ManualFile::getEmbeddedSize()))
+        << "the program carries the manual of these sources";
+    folder.deleteRecursively();
 }
