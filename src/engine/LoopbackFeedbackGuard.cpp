@@ -4,9 +4,6 @@
 
 namespace
 {
-/** Arrivals counted for the rate before a test. */
-constexpr double rateWindowMs = 100.0;
-constexpr size_t arrivalRecords = 1024;
 /** Arrivals after the settling time of a hold that still count as a dried-up source (a
     late straggler of what was on its way). */
 constexpr int maxOwnArrivalsOfACircle = 2;
@@ -15,7 +12,6 @@ constexpr int maxOwnArrivalsOfACircle = 2;
 LoopbackFeedbackGuard::LoopbackFeedbackGuard (const EngineClock& c, Options o) : clock (c), options (o)
 {
     sent.resize ((size_t) juce::jmax (1, options.sendCapacity));
-    arrivals.assign (arrivalRecords, -1.0e12);
     held.reserve ((size_t) juce::jmax (1, options.holdCapacity));
     releasing.reserve ((size_t) juce::jmax (1, options.holdCapacity) + 1);
     backoff = options.backoffMs;
@@ -40,7 +36,6 @@ void LoopbackFeedbackGuard::setWatching (bool on)
     state = State::watching;
     for (auto& s : sent)
         s = {};
-    std::fill (arrivals.begin(), arrivals.end(), -1.0e12);
     echoRun = 0;
     runMaxLag = 0.0;
     held.clear();
@@ -87,14 +82,6 @@ LoopbackFeedbackGuard::Echo LoopbackFeedbackGuard::matchLocked (const juce::Midi
     return {underTest ? Echo::sinceTest : Echo::earlier, now - oldest->time};
 }
 
-double LoopbackFeedbackGuard::arrivalRateLocked (double now) const
-{
-    int count = 0;
-    for (auto t : arrivals)
-        count += t > now - rateWindowMs && t <= now ? 1 : 0;
-    return count / rateWindowMs;
-}
-
 void LoopbackFeedbackGuard::releaseLocked()
 {
     releasing.insert (releasing.end(), held.begin(), held.end());
@@ -114,7 +101,17 @@ void LoopbackFeedbackGuard::endTestLocked (double now)
     lastTestEnd = now;
 }
 
-void LoopbackFeedbackGuard::runDueLocked (double now)
+bool LoopbackFeedbackGuard::tripLocked()
+{
+    state = State::tripped;
+    held.clear();
+    releasing.clear();
+    const auto report = !tripReported;
+    tripReported = true;
+    return report;
+}
+
+bool LoopbackFeedbackGuard::runDueLocked (double now)
 {
     if (state == State::holding && now >= testStart + holdMs)
     {
@@ -122,20 +119,26 @@ void LoopbackFeedbackGuard::runDueLocked (double now)
         if (ownArrivals > maxOwnArrivalsOfACircle)
         {
             endTestLocked (now);
-            return;
+            return false;
         }
-        // Nothing of its own came while the program sent nothing: play what was kept back
-        // and see whether it comes round again.
+        // Nothing of its own came while the program sent nothing: play what was kept back,
+        // keep back what comes next, and see whether it is what the kept messages made.
         confirmNeeded = juce::jlimit (1, 4, (int) held.size());
         releaseLocked();
         state = State::confirming;
         releaseTime = now;
-        confirmEchoes = 0;
+        promptEchoes = 0;
+        ownArrivals = 0;
+        return false;
     }
-    else if (state == State::confirming && now >= releaseTime + options.confirmMs)
+    if (state == State::confirming)
     {
-        endTestLocked (now);
+        if (promptEchoes >= confirmNeeded && ownArrivals <= maxOwnArrivalsOfACircle && now >= releaseTime + observeMs)
+            return tripLocked();
+        if (now >= releaseTime + options.confirmMs)
+            endTestLocked (now);
     }
+    return false;
 }
 
 double LoopbackFeedbackGuard::nextDueLocked() const
@@ -143,7 +146,7 @@ double LoopbackFeedbackGuard::nextDueLocked() const
     if (state == State::holding)
         return testStart + holdMs;
     if (state == State::confirming)
-        return releaseTime + options.confirmMs;
+        return promptEchoes >= confirmNeeded ? releaseTime + observeMs : releaseTime + options.confirmMs;
     return -1.0;
 }
 
@@ -157,11 +160,12 @@ void LoopbackFeedbackGuard::handleArrival (const juce::MidiMessage& message)
         const std::lock_guard<std::mutex> guard (lock);
         if (state == State::tripped)
             return;
+        const auto underTest = state == State::holding || state == State::confirming;
         if (!watching || !isChannelMessage (message.getRawData(), message.getRawDataSize()))
         {
             // Not watched, or a message that never goes round (clock, sysex): played as it
-            // is, unless a hold keeps everything back to keep the order.
-            if (watching && state == State::holding && (int) held.size() < options.holdCapacity)
+            // is, unless a test keeps everything back to keep the order.
+            if (watching && underTest && (int) held.size() < options.holdCapacity)
             {
                 held.push_back (message);
                 playNow = false;
@@ -170,9 +174,7 @@ void LoopbackFeedbackGuard::handleArrival (const juce::MidiMessage& message)
         else
         {
             const auto now = clock.nowMs();
-            runDueLocked (now);
-            arrivals[arrivalNext] = now;
-            arrivalNext = (arrivalNext + 1) % arrivals.size();
+            tripped = runDueLocked (now);
             const auto echo = matchLocked (message, now);
 
             if (lastTestEnd < now - options.maxBackoffMs)
@@ -195,11 +197,14 @@ void LoopbackFeedbackGuard::handleArrival (const juce::MidiMessage& message)
                         echoRun >= options.suspicionRun || (echoRun >= options.slowRun && now - runStart >= options.slowRunMs);
                     if (suspicious && now >= nextTestAllowed)
                     {
+                        // The longest delay of an echo sets the times: a circle's is its round
+                        // trip, an honest source's that repeats itself is its own period.
                         state = State::holding;
                         testStart = now;
                         settleMs = juce::jlimit (options.minSettleMs, options.maxSettleMs, 1.5 * runMaxLag + 2.0);
-                        holdMs = settleMs + options.watchMs;
-                        preRate = arrivalRateLocked (now);
+                        holdMs = settleMs + juce::jlimit (options.watchMs, options.maxWatchMs, 4.0 * runMaxLag + 20.0);
+                        observeMs = juce::jlimit (10.0, 60.0, 2.0 * runMaxLag + 10.0);
+                        promptLagMs = 1.5 * runMaxLag + 3.0;
                         ownArrivals = 0;
                         held.push_back (message);
                         playNow = false;
@@ -212,8 +217,7 @@ void LoopbackFeedbackGuard::handleArrival (const juce::MidiMessage& message)
                 {
                     if (now >= testStart + settleMs && echo.kind != Echo::sinceTest)
                         ++ownArrivals;
-                    const auto expected = juce::jmax (4.0, 0.5 * preRate * options.watchMs);
-                    if ((int) held.size() >= options.holdCapacity || ownArrivals >= expected)
+                    if ((int) held.size() >= options.holdCapacity || ownArrivals > maxOwnArrivalsOfACircle)
                     {
                         endTestLocked (now);
                         break; // this one follows the released ones
@@ -224,20 +228,30 @@ void LoopbackFeedbackGuard::handleArrival (const juce::MidiMessage& message)
                 }
 
                 case State::confirming:
-                    if (echo.kind == Echo::sinceTest && ++confirmEchoes >= confirmNeeded)
+                {
+                    // A circle brings back what the released messages made, as soon as its
+                    // round trip allows; anything else is the source's own.
+                    if (echo.kind == Echo::sinceTest && echo.lagMs <= promptLagMs)
+                        ++promptEchoes;
+                    else
+                        ++ownArrivals;
+                    if (ownArrivals > maxOwnArrivalsOfACircle || (int) held.size() >= options.holdCapacity)
                     {
-                        state = State::tripped;
-                        held.clear();
-                        releasing.clear();
-                        playNow = false;
-                        tripped = !tripReported;
-                        tripReported = true;
+                        endTestLocked (now);
+                        break;
                     }
+                    held.push_back (message);
+                    playNow = false;
+                    tripped = runDueLocked (now) || tripped;
                     break;
+                }
 
                 case State::tripped:
+                    playNow = false;
                     break;
             }
+            if (state == State::tripped)
+                playNow = false;
         }
     }
 
@@ -259,12 +273,15 @@ void LoopbackFeedbackGuard::handleArrival (const juce::MidiMessage& message)
 void LoopbackFeedbackGuard::poll()
 {
     const std::lock_guard<std::mutex> delivering (deliveryLock);
+    bool tripped = false;
     {
         const std::lock_guard<std::mutex> guard (lock);
         if (state == State::holding || state == State::confirming)
-            runDueLocked (clock.nowMs());
+            tripped = runDueLocked (clock.nowMs());
     }
     deliverReleased();
+    if (tripped)
+        triggerAsyncUpdate();
 }
 
 void LoopbackFeedbackGuard::deliverReleased()

@@ -18,27 +18,28 @@
     It sees every message that leaves on an output port (noteSent) and every message that
     arrives on the loopback input (handleArrival), and passes the arrivals on (deliver).
     An arrival "echoes" a send when the same bytes left, not matched before, within the
-    last horizonMs. A circle makes every arrival an echo; but so does an honest stream that
+    last horizonMs. A circle makes every arrival an echo; but so does an honest source that
     repeats itself (a controller held at one value, a ramp), because the program plays what
-    it hears. So a long run of echoes only leads to a test of cause and effect:
+    it hears. So a run of echoes only leads to a test of cause and effect, timed by the
+    longest echo delay seen (a circle's round trip, or a repeating source's period):
 
-    1. Hold: arrivals are kept back for holdMs instead of being played. A circle dries up
-       (once what was on its way has come back, nothing new goes out); an honest source
-       keeps sending. Arrivals after a settling time (what was on its way comes back first)
-       that are not echoes of what left during the
-       hold count as the source's own; as soon as there are as many as half the rate seen
-       before would bring, or when the hold ends with more than a straggler or two, the
-       source is honest: the kept messages are played, in order, and the next test waits
+    1. Hold: arrivals are kept back instead of being played. A circle dries up once what
+       was on its way has come back, because nothing new goes out; an honest source keeps
+       sending. Arrivals after the settling time that are not echoes of what left during the
+       hold count as the source's own; as soon as there are more than a straggler or two
+       of those, the source is honest: the kept messages are played, in order, and the next test waits
        (backoffMs, doubling up to maxBackoffMs).
-    2. Confirm: when the arrivals dried up, the kept messages are played. If echoes of what
-       they make come back within confirmMs, the circle is proven: the guard trips, drops
-       every further arrival and tells onFeedbackFound. Otherwise (a source that paused)
-       nothing happens.
+    2. Confirm: when the arrivals dried up, the kept messages are played and what comes next
+       is kept back. If echoes of what they made come back within the round trip, and
+       nothing else comes for a moment, the circle is proven: the guard trips, drops every
+       further arrival and tells onFeedbackFound. An arrival of the source's own, or no echo
+       within confirmMs, plays everything on (a source that only paused).
 
-    An honest stream is thus never cut off: at most, once per test, its messages reach the
-    engine up to a hold late (maxSettleMs + watchMs at most), in order. Messages that the engine never sends on (system
-    messages: clock, sysex) are not counted; a hold keeps them back with the rest, in order. Everything is held in
-    fixed-size lists, so memory stays bounded whatever arrives.
+    An honest source is thus never cut off: at most, once per test, its messages reach the
+    engine a little late (a hold, and for a source that paused a confirmation), in order.
+    Messages that the engine never sends on (system messages: clock, sysex) are not counted;
+    a test keeps them back with the rest, in order. Everything is held in fixed-size lists,
+    so memory stays bounded whatever arrives.
 
     Time comes from an EngineClock; tests drive a manual clock and call poll(). */
 class LoopbackFeedbackGuard : private juce::AsyncUpdater
@@ -51,9 +52,11 @@ public:
             circle (one through the analysis time) brings. */
         int suspicionRun = 24, slowRun = 4;
         double slowRunMs = 150.0;
-        /** A hold waits for what was on its way for 1.5 times the longest echo delay seen
-            (within these limits), then watches for the source's own arrivals. */
-        double minSettleMs = 5.0, maxSettleMs = 60.0, watchMs = 60.0;
+        /** A hold waits for what was on its way for 1.5 times the longest echo delay seen,
+            then watches for the source's own arrivals for 4 times that delay and 20 ms
+            (each within these limits), so that a source sending at that period shows up. */
+        double minSettleMs = 5.0, maxSettleMs = 60.0, watchMs = 60.0, maxWatchMs = 420.0;
+        /** How long a confirmation waits for what the released messages make. */
         double confirmMs = 400.0;
         double backoffMs = 1000.0, maxBackoffMs = 30000.0;
         /** Arrivals kept back during a hold; a fuller hold is an honest source. */
@@ -132,12 +135,14 @@ private:
     static bool isChannelMessage (const juce::uint8* data, int numBytes);
     /** Marks and classifies the oldest unmatched recent send of the same bytes. Lock held. */
     Echo matchLocked (const juce::MidiMessage&, double now);
-    double arrivalRateLocked (double now) const;
     void endTestLocked (double now);
     /** Moves every kept message to `releasing`. Lock held. */
     void releaseLocked();
-    /** Advances the state by the clock. Lock held. */
-    void runDueLocked (double now);
+    /** Advances the state by the clock; true when that proved a circle now (to be told).
+        Lock held. */
+    bool runDueLocked (double now);
+    /** Drops everything kept and stops playing; true when this trip is still to be told. */
+    bool tripLocked();
     double nextDueLocked() const;
     /** Plays what was released, outside the state lock. */
     void deliverReleased();
@@ -155,12 +160,11 @@ private:
     State state = State::watching;
     std::vector<Sent> sent;
     size_t sentNext = 0;
-    std::vector<double> arrivals;
-    size_t arrivalNext = 0;
     int echoRun = 0;
     double runStart = 0.0, runMaxLag = 0.0;
-    double testStart = 0.0, settleMs = 0.0, holdMs = 0.0, releaseTime = 0.0, preRate = 0.0;
-    int ownArrivals = 0, confirmEchoes = 0, confirmNeeded = 1;
+    double testStart = 0.0, settleMs = 0.0, holdMs = 0.0, observeMs = 0.0, promptLagMs = 0.0;
+    double releaseTime = 0.0;
+    int ownArrivals = 0, promptEchoes = 0, confirmNeeded = 1;
     double nextTestAllowed = 0.0, backoff = 0.0, lastTestEnd = -1.0e12;
     int honestVerdicts = 0;
     bool tripReported = false;

@@ -214,3 +214,53 @@ TEST (LoopbackFeedbackGuard, WhatTheEngineSendsWhileTheInputIsOffIsNotRemembered
     }
     EXPECT_EQ (world.played.size(), 60u);
 }
+
+TEST (LoopbackFeedbackGuard, AnHonestSourceThatPausesOrRepeatsSlowlyIsNotTakenForACircle)
+{
+    struct Source
+    {
+        const char* name;
+        int everyMs;      // one message every so many milliseconds (0: three a millisecond)
+        bool ramp;        // a ramp of values, else one value over and over
+        int pauseEveryMs; // a stall of pauseMs this often (0: none), then what waited comes at once
+        int pauseMs;
+    };
+    const Source sources[] = {
+        {"a dense ramp from a sender that stalls now and then", 0, true, 700, 150},
+        {"one value, dense, from a sender that stalls", 0, false, 450, 90},
+        {"one value fifteen times a second", 67, false, 0, 0},
+        {"a slow ramp that stalls", 40, true, 900, 300},
+    };
+    for (const auto& source : sources)
+    {
+        SCOPED_TRACE (source.name);
+        LoopWorld world ({"honest", 1, 0, 3});
+        world.patched = false;
+        std::vector<Bytes> sentBySource, waiting;
+        for (int ms = 0; ms < 10000; ++ms)
+        {
+            const int count = source.everyMs == 0 ? 3 : (ms % source.everyMs == 0 ? 1 : 0);
+            for (int k = 0; k < count; ++k)
+            {
+                const auto i = (int) sentBySource.size();
+                sentBySource.push_back ({0xb0, 1, (juce::uint8) (source.ramp ? i % 128 : 64)});
+                waiting.push_back (sentBySource.back());
+            }
+            const bool stalled = source.pauseEveryMs > 0 && ms % source.pauseEveryMs < source.pauseMs;
+            if (!stalled)
+            {
+                for (const auto& b : waiting)
+                    world.arrive (b);
+                waiting.clear();
+            }
+            world.step();
+        }
+        for (const auto& b : waiting)
+            world.arrive (b);
+        for (int ms = 0; ms < 1000; ++ms)
+            world.step();
+
+        EXPECT_FALSE (world.guard.hasTripped());
+        EXPECT_TRUE (world.played == sentBySource) << "every message played, in order";
+    }
+}
