@@ -31,3 +31,7 @@ echo "Wrote $out_dir/perform-page.png, perform-page-swipe.png, perform-slot-menu
 # The matrix page at the zooms 0.5, 1.0 and 2.5: a factory preset, a chord held, and a plugin editor open.
 PARTIVOX_SCREENSHOT_DIR="$out_dir" xvfb-run -a -s "-screen 0 1440x1000x24" "$tests" --gtest_filter='MatrixScreenshots.*'
 echo "Wrote $out_dir/matrix-page-zoom-{0.5,1.0,2.5}.png and matrix-editor-open-zoom-{0.5,1.0,2.5}.png"
+# The settings page, the loopback warning, the remote set-up; the pictures of the manual come
+# from these and the main window's (docs/update-pictures.sh copies them to docs/pictures).
+PARTIVOX_SCREENSHOT_DIR="$out_dir" xvfb-run -a -s "-screen 0 1440x1000x24" "$tests" --gtest_filter='SettingsScreenshots.*'
+echo "Wrote $out_dir/settings-page.png, loopback-warning.png and remote-setup.png"

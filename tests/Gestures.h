@@ -52,19 +52,13 @@ public:
         one into a double click (the framework pairs clicks within 400 ms). */
     void letTimePass (int milliseconds) { time += milliseconds; }
 
-    /** A click in the middle of the target. */
-    void click (juce::Component& target) { click (target, target.getLocalBounds().toFloat().getCentre()); }
-    void rightClick (juce::Component& target)
-    {
-        click (target, target.getLocalBounds().toFloat().getCentre(), juce::ModifierKeys::rightButtonModifier);
-    }
-
-    /** The wheel turned over a point of the target (deltaY above 0: away from the user). */
+    /** The mouse wheel turned over the target by deltaY (positive: away from the player). */
     void wheel (juce::Component& target, juce::Point<float> at, float deltaY)
     {
         auto* peer = top.getPeer();
         if (peer == nullptr)
             return;
+        move (target, at);
         juce::MouseWheelDetails details;
         details.deltaX = 0.0f;
         details.deltaY = deltaY;
@@ -75,11 +69,18 @@ public:
         peer->handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, top.getLocalPoint (&target, at), time, details);
     }
 
-    /** Types the text into whatever has the keyboard focus, one key stroke per character. */
+    /** Types the text into whatever holds the keyboard focus, one key stroke per character. */
     void type (const juce::String& text)
     {
         for (auto c : text)
             key (juce::KeyPress ((int) c, {}, c));
+    }
+
+    /** A click in the middle of the target. */
+    void click (juce::Component& target) { click (target, target.getLocalBounds().toFloat().getCentre()); }
+    void rightClick (juce::Component& target)
+    {
+        click (target, target.getLocalBounds().toFloat().getCentre(), juce::ModifierKeys::rightButtonModifier);
     }
 
     /** Gives the component the keyboard focus, as a click into the window would, and waits

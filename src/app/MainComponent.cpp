@@ -15,6 +15,7 @@ MainComponent::MainComponent (Options options)
       performPage (core.getSlots()),
       matrixEditor (core.getMatrix(), core.getSettings(), PluginContext::program()),
       keyboard (core.getHeldNotes(), core.getMatrix()),
+      settingsPage (core.getSettings(), core.getInputs(), minimumHeight),
       editorHost (core.getMatrix(), *this, pluginContainer)
 {
     setName ("MainComponent");
@@ -35,6 +36,12 @@ MainComponent::MainComponent (Options options)
     // Over the matrix area while "Perform" is on (showPage); the matrix footer stays reachable.
     addChildComponent (performPage);
     addAndMakeVisible (presetMenu);
+
+    // The settings page lies over the pages and under the overlays; it shows while the
+    // "Settings" switch is on, and asks that switch to close it.
+    settingsPage.setAlwaysOnTop (true);
+    settingsPage.onCloseRequest = [this] { core.getSwitches().setSettingsOpen (false); };
+    addChildComponent (settingsPage);
 
     bypassOverlay.setAlwaysOnTop (true);
     bypassOverlay.onMouseUp = [this] (const juce::MouseEvent&) { core.getSwitches().setBypass (false); };
@@ -210,6 +217,8 @@ void MainComponent::resized()
     const auto keyboardInMatrix = layout.keyboard.getHorizontalRange() - layout.matrix.getX();
     matrixEditor.setFrame (displayArea.getHeight(), layout.matrixFooterHeight, keyboardInMatrix);
     matrixEditor.setBounds (layout.matrix);
+    settingsPage.setBounds (layout.whole);
+    settingsPage.setVisible (switches.isSettingsOpen());
     pluginContainer.setBounds (layout.whole);
     if (auto* overlay = editorHost.getOverlay())
         overlay->setBounds (layout.whole);

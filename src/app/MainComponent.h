@@ -13,6 +13,7 @@
 #include "perform/PerformPage.h"
 #include "presets/PresetMenu.h"
 #include "settings/MenuBar.h"
+#include "settings/SettingsPage.h"
 #include "update/UpdateChecker.h"
 
 #include <optional>
@@ -67,6 +68,7 @@ public:
     PerformPage& getPerformPage() noexcept { return performPage; }
     MatrixEditor& getMatrixEditor() noexcept { return matrixEditor; }
     OnScreenKeyboard& getKeyboard() noexcept { return keyboard; }
+    SettingsPage& getSettingsPage() noexcept { return settingsPage; }
     PluginEditorHost& getPluginEditorHost() noexcept { return editorHost; }
     UpdateChecker& getUpdateChecker() noexcept { return updateChecker; }
     juce::Component& getBypassOverlay() noexcept { return bypassOverlay; }
@@ -103,6 +105,7 @@ private:
     PerformPage performPage;
     MatrixEditor matrixEditor;
     OnScreenKeyboard keyboard;
+    SettingsPage settingsPage;
     BypassOverlay bypassOverlay;
     OffOverlay offOverlay;
     PluginContainer pluginContainer;

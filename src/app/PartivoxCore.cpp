@@ -1,5 +1,7 @@
 #include "app/PartivoxCore.h"
 
+#include <iostream>
+
 namespace
 {
 JackPortKit* asJackKit (VirtualPortKit* kit) { return dynamic_cast<JackPortKit*> (kit); }
@@ -17,17 +19,27 @@ PartivoxCore::PartivoxCore (Options options)
     : portKit (makePortKit (options)),
       ports (*portKit),
       portActivity (ports),
+      feedbackGuard (DelayedMessageQueue::getInstance()->getScheduler().getClock()),
       inputBackend (asJackKit (portKit.get())),
-      engine ({ settings, matrix, switches, heldNotes, inputs, inputBackend, portActivity, *DelayedMessageQueue::getInstance() }),
+      engine ({ settings, matrix, switches, heldNotes, inputs, inputBackend, watchedOutputs, *DelayedMessageQueue::getInstance() }),
       server (options.remote),
       presets (matrix, PluginContext::program()),
       slots (heldNotes),
       remoteSync (server, slots, switches, matrix),
       globalSettings (settings, inputs, makeGlobalSettingsHooks())
 {
-    // Loopback input goes to the engine's entry while the settings switch it on.
+    // Loopback input goes to the engine's entry while the settings switch it on, through
+    // the feedback guard, which switches it off again when the output comes back in.
+    feedbackGuard.deliver = [this] (const juce::MidiMessage& m) { engine.processIncomingMidiMessage (m); };
+    feedbackGuard.onFeedbackFound = [this] { stopLoopbackFeedback(); };
+    settings.onLoopbackChanged = [this] (bool on) {
+        feedbackGuard.setWatching (on);
+        engine.setLoopbackEnabled (on);
+    };
+    feedbackGuard.setWatching (settings.isLoopbackOn());
+    feedbackGuard.startThread();
     ports.setLoopbackTarget ([this] { return engine.isLoopbackEnabled(); },
-                             [this] (const juce::MidiMessage& m) { engine.processIncomingMidiMessage (m); });
+                             [this] (const juce::MidiMessage& m) { feedbackGuard.handleArrival (m); });
     matrix.onPluginOutput = [this] (juce::MidiMessage& m, int row) { engine.sendRowOutput (m, row); };
     engine.setQuickLoadTarget (&slots);
 
@@ -65,6 +77,9 @@ PartivoxCore::~PartivoxCore()
     matrix.onStateChanged = nullptr;
     engine.setQuickLoadTarget (nullptr);
     ports.setLoopbackTarget ({}, {});
+    feedbackGuard.stopThread();
+    feedbackGuard.onFeedbackFound = nullptr;
+    settings.onLoopbackChanged = nullptr;
     // Plugins report to the engine; they go before it does.
     for (int r = 0; r < MatrixModel::numRows; ++r)
         for (int k = 0; k < MatrixModel::numPluginSlots; ++k)
@@ -104,6 +119,27 @@ void PartivoxCore::powerChanged (bool on)
         engine.sendAllNotesOff();
     }
     remoteSync.sendPower();
+}
+
+void PartivoxCore::stopLoopbackFeedback()
+{
+    settings.setLoopbackOn (false);
+    settings.setLoopbackNotice ("Switched off: the program's own output came back in (a feedback loop).");
+    std::cout << "Loopback input switched off: what arrived on \"" << MidiPorts::getLoopbackPortName()
+              << "\" was the program's own output coming back (an output port is connected to it)." << std::endl;
+
+    const auto silence = [this] {
+        engine.getMonoStage().reset();
+        engine.getPolyStage().reset();
+        engine.sendAllNotesOff();
+    };
+    silence();
+    // What the queue still held (note-offs after the analysis time, humanized delays of up
+    // to a quarter second) leaves after that; silence once more when it has.
+    juce::Timer::callAfterDelay (400, [silence, alive = std::weak_ptr<int> (lifetime)] {
+        if (alive.lock() != nullptr)
+            silence();
+    });
 }
 
 void PartivoxCore::bypassChanged()

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "engine/ActivityCountingSink.h"
+#include "engine/FeedbackWatchingSink.h"
+#include "engine/LoopbackFeedbackGuard.h"
 #include "engine/MidiProcessor.h"
 #include "keyboard/HeldNotes.h"
 #include "matrix/MatrixModel.h"
@@ -67,6 +69,10 @@ public:
 private:
     void powerChanged (bool on);
     void bypassChanged();
+    /** The feedback guard found the program's output coming back into the loopback input:
+        loopback off, with the reason for the page and standard output, and every port
+        silenced. Message thread. */
+    void stopLoopbackFeedback();
     GlobalSettingsStore::Hooks makeGlobalSettingsHooks();
 
     SettingsModel settings;
@@ -78,6 +84,10 @@ private:
     MidiPorts ports;
     // Between the ports and the engine: every message the engine sends is counted here.
     ActivityCountingSink portActivity;
+    // Watches what leaves for the ports and what the loopback input brings; the engine sends
+    // through it, and it passes everything on to be counted and sent.
+    LoopbackFeedbackGuard feedbackGuard;
+    FeedbackWatchingSink watchedOutputs { portActivity, feedbackGuard };
     JackMidiInputBackend inputBackend;
     MidiProcessor engine;
     RemoteServer server;
@@ -86,6 +96,8 @@ private:
     RemoteSync remoteSync;
     ViewHooks viewHooks;
     GlobalSettingsStore globalSettings;
+    // Lets a delayed job know whether the core is still there.
+    std::shared_ptr<int> lifetime = std::make_shared<int> (0);
 
     JUCE_DECLARE_NON_COPYABLE (PartivoxCore)
 };

@@ -46,6 +46,8 @@ public:
     public:
         virtual ~Listener() = default;
         virtual void settingChanged (Value) = 0;
+        /** The loopback switch or its notice changed. */
+        virtual void loopbackChanged() {}
     };
 
     void addListener (Listener* l) { listeners.add (l); }
@@ -69,8 +71,14 @@ public:
     static double sliderValueForZoomFactor (double factor);
 
     bool isLoopbackOn() const noexcept { return loopback.load(); }
-    /** Sets the loopback switch and passes the new state to onLoopbackChanged. */
+    /** Sets the loopback switch and passes the new state to onLoopbackChanged, then tells
+        the listeners. Switching it on clears the notice. Message thread. */
     void setLoopbackOn (bool on);
+
+    /** Why the program switched the loopback input off by itself (empty: it did not), for
+        the settings page to show. Message thread. */
+    const juce::String& getLoopbackNotice() const noexcept { return loopbackNotice; }
+    void setLoopbackNotice (const juce::String& text);
 
     /** Message thread: the engine installs it to switch its loopback input. */
     std::function<void (bool)> onLoopbackChanged;
@@ -78,5 +86,6 @@ public:
 private:
     std::array<std::atomic<double>, numValues> values;
     std::atomic<bool> loopback { false };
+    juce::String loopbackNotice;
     ListenerSet<Listener> listeners;
 };

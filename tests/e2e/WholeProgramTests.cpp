@@ -18,10 +18,13 @@
 #include "remote/RemoteTrees.h"
 #include "settings/MenuBar.h"
 #include "settings/SettingsModel.h"
+#include "settings/InputList.h"
+#include "settings/SettingsPage.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <set>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -387,6 +390,223 @@ TEST_F (WholeProgram, AnEarlierBuildsFolderMovesAtStartWithItsSlotsAndSettings)
 }
 
 TEST_F (WholeProgram, TheWindowIsWorkedLikeAPersonDoes)
+// ---------------------------------------------------------------------------------------
+// The settings page in the real window, driven with xdotool, and the loopback feedback guard.
+
+namespace
+{
+/** Runs a program and returns what it printed; empty when it could not start. */
+juce::String runProgram (const juce::StringArray& args, int timeoutMs = 10000)
+{
+    juce::ChildProcess process;
+    if (! process.start (args))
+        return {};
+    process.waitForProcessToFinish (timeoutMs);
+    return process.readAllProcessOutput();
+}
+
+/** The program's window, found by its process id, with what it takes to click into it. */
+struct ProgramWindow
+{
+    juce::String id;
+    juce::Rectangle<int> bounds;
+    juce::Rectangle<int> display;
+
+    static ProgramWindow find (pid_t pid, const juce::String& name)
+    {
+        ProgramWindow w;
+        for (int i = 0; i < 200 && w.id.isEmpty(); ++i)
+        {
+            w.id = runProgram ({ "xdotool", "search", "--all", "--onlyvisible", "--pid", juce::String ((int) pid), "--name",
+                                 "^" + name + "$" })
+                       .trim()
+                       .upToFirstOccurrenceOf ("\n", false, false);
+            if (w.id.isEmpty())
+                juce::Thread::sleep (100);
+        }
+        if (w.id.isEmpty())
+            return w;
+        juce::StringPairArray shell;
+        for (auto line : juce::StringArray::fromLines (runProgram ({ "xdotool", "getwindowgeometry", "--shell", w.id })))
+            shell.set (line.upToFirstOccurrenceOf ("=", false, false), line.fromFirstOccurrenceOf ("=", false, false));
+        w.bounds = { shell["X"].getIntValue(), shell["Y"].getIntValue(), shell["WIDTH"].getIntValue(), shell["HEIGHT"].getIntValue() };
+        const auto size = juce::StringArray::fromTokens (runProgram ({ "xdotool", "getdisplaygeometry" }), false);
+        w.display = { 0, 0, size[0].getIntValue(), size[1].getIntValue() };
+        return w;
+    }
+
+    bool isValid() const { return id.isNotEmpty() && ! bounds.isEmpty(); }
+
+    void click (juce::Point<int> at) const
+    {
+        runProgram ({ "xdotool", "mousemove", "--sync", "--window", id, juce::String (at.x), juce::String (at.y), "click", "1" });
+        juce::Thread::sleep (300);
+    }
+
+    /** The "Settings" switch of the menu bar, as the window lays it out at the stored zoom. */
+    juce::Point<int> settingsSwitch (float zoom) const
+    {
+        MainLayout::Inputs in;
+        in.width = bounds.getWidth();
+        in.height = bounds.getHeight();
+        in.displayWidth = display.getWidth();
+        in.displayHeight = display.getHeight();
+        in.zoom = zoom;
+        const auto bar = MainLayout::compute (in).menuBar;
+        return MenuBar::layoutFor ((float) bar.getWidth(), (float) bar.getHeight()).settings.getCentre().toInt();
+    }
+
+    SettingsPage::Layout settingsPage() const { return SettingsPage::layoutFor ({ 0, 0, bounds.getWidth(), bounds.getHeight() }, 568); }
+
+    juce::Image capture (const juce::File& folder) const
+    {
+        const auto file = folder.getChildFile ("window.png");
+        runProgram ({ "import", "-window", id, file.getFullPathName() });
+        return juce::ImageFileFormat::loadFrom (file);
+    }
+};
+
+/** Pixels of the ticked box's green in an area of a picture. */
+int tickPixels (const juce::Image& image, juce::Rectangle<int> area)
+{
+    int n = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto p = image.getPixelAt (x, y);
+            n += std::abs (p.getRed() - 0x26) + std::abs (p.getGreen() - 0x9c) + std::abs (p.getBlue() - 0x6e) < 30 ? 1 : 0;
+        }
+    return n;
+}
+
+/** Which notes each port leaves sounding after these events: note-ons add, note-offs (and
+    note-ons of velocity 0) remove, all-notes-off empties. */
+std::set<int> soundingNotes (const std::vector<JackTestClient::Event>& events)
+{
+    std::set<int> sounding;
+    for (const auto& e : events)
+    {
+        if (e.bytes.size() < 3)
+            continue;
+        const auto type = e.bytes[0] & 0xf0;
+        if (type == 0x90 && e.bytes[2] > 0)
+            sounding.insert (e.bytes[1]);
+        else if (type == 0x80 || type == 0x90)
+            sounding.erase (e.bytes[1]);
+        else if (type == 0xb0 && e.bytes[1] == 0x7b)
+            sounding.clear();
+    }
+    return sounding;
+}
+
+void setLoopbackInSettingsFile (const juce::File& file, bool on)
+{
+    file.replaceWithText (file.loadFileAsString().replace ("State=\"1\"", on ? "State=\"1\"" : "State=\"0\""));
+}
+} // namespace
+
+TEST_F (WholeProgram, AnotherClientsOutputIsListedTickedInTheWindowAndGoesWhenItCloses)
+{
+    ASSERT_TRUE (juce::File ("/usr/bin/xdotool").existsAsFile()) << "xdotool is missing: install the Debian package xdotool";
+    const auto mono = writePreset ("Mono", 1);
+    writeGlobalSave ({ { 0, mono } });
+    setLoopbackInSettingsFile (dataFolder().getChildFile ("GlobalSave.xml"), false);
+    startApp();
+    ASSERT_EQ (connectRemote().size(), 3u);
+    startProbe ({ { 1 } });
+    ASSERT_TRUE (remote.send (RemoteTrees::buildPresetRequest (0)));
+    ASSERT_TRUE (receiveType (RemoteIds::partiMatrixTree).isValid());
+
+    // Another program with a MIDI output; its name sorts before any other device.
+    auto keys = std::make_unique<JackTestClient> ("Aeolian Keys");
+    ASSERT_TRUE (keys->isOpen());
+    keys->addOutput ("out");
+    ASSERT_TRUE (keys->activate());
+    juce::Thread::sleep (2500); // the device list is read once a second
+
+    const auto window = ProgramWindow::find (appPid, "Partivox");
+    ASSERT_TRUE (window.isValid()) << "the main window never appeared";
+    window.click (window.settingsSwitch (0.03f));
+    const auto page = window.settingsPage();
+    const auto row = InputList::rowBoundsFor (page.inputList, 0);
+    ASSERT_EQ (tickPixels (window.capture (home), page.inputList), 0) << "nothing ticked yet";
+
+    // Its notes play once its row is ticked in the window.
+    ASSERT_TRUE (keys->send (0, noteOn (62)));
+    EXPECT_TRUE (withoutSilencing (probe->waitForReceived (0, 1, 500)).empty()) << "not ticked: not heard";
+    window.click ({ row.getX() + row.getWidth() / 2, row.getCentreY() });
+    EXPECT_GT (tickPixels (window.capture (home), row), 10) << "the row shows its tick";
+    ASSERT_TRUE (keys->send (0, noteOff (62)));
+    ASSERT_TRUE (keys->send (0, noteOn (64)));
+    const auto heard = withoutSilencing (probe->waitForReceived (0, 1, 3000));
+    ASSERT_EQ (heard.size(), 1u);
+    EXPECT_EQ (heard[0].bytes, noteOn (64));
+    ASSERT_TRUE (keys->send (0, noteOff (64)));
+    probe->waitForReceived (0, 1, 1000);
+
+    // The program closes: its row goes. When it comes back its row is there again, unticked.
+    keys->close();
+    juce::Thread::sleep (2500);
+    EXPECT_EQ (tickPixels (window.capture (home), page.inputList), 0) << "the ticked row is gone";
+    keys = std::make_unique<JackTestClient> ("Aeolian Keys");
+    keys->addOutput ("out");
+    ASSERT_TRUE (keys->activate());
+    juce::Thread::sleep (2500);
+    ASSERT_TRUE (keys->send (0, noteOn (65)));
+    EXPECT_TRUE (withoutSilencing (probe->waitForReceived (0, 1, 800)).empty()) << "a device that returns is offered unticked";
+
+    remote.close();
+    EXPECT_EQ (stopApp (SIGTERM), 0);
+}
+
+TEST_F (WholeProgram, TickingLoopbackInTheWindowWarnsPlaysAndIsSaved)
+{
+    const auto mono = writePreset ("Mono", 1);
+    writeGlobalSave ({ { 0, mono } });
+    const auto settingsFile = dataFolder().getChildFile ("GlobalSave.xml");
+    setLoopbackInSettingsFile (settingsFile, false);
+    startApp();
+    ASSERT_EQ (connectRemote().size(), 3u);
+    startProbe ({ { 1 } });
+    ASSERT_TRUE (remote.send (RemoteTrees::buildPresetRequest (0)));
+    ASSERT_TRUE (receiveType (RemoteIds::partiMatrixTree).isValid());
+
+    ASSERT_TRUE (probe->send (0, noteOn (60)));
+    EXPECT_TRUE (withoutSilencing (probe->waitForReceived (0, 1, 500)).empty()) << "loopback is off";
+    ASSERT_TRUE (probe->send (0, noteOff (60)));
+
+    const auto window = ProgramWindow::find (appPid, "Partivox");
+    ASSERT_TRUE (window.isValid());
+    window.click (window.settingsSwitch (0.03f));
+    const auto box = window.settingsPage().loopbackRow;
+    const auto warningsShown = [this] {
+        return runProgram ({ "xdotool", "search", "--all", "--onlyvisible", "--pid", juce::String ((int) appPid), "--name", "^Loopback Warning$" })
+            .trim();
+    };
+
+    // The right part of the row does nothing; its box and name tick it.
+    window.click ({ box.getX() + box.getWidth() / 2, box.getCentreY() });
+    EXPECT_TRUE (warningsShown().isEmpty());
+    window.click ({ box.getX() + (int) (0.05f * (float) box.getWidth()), box.getCentreY() });
+
+    // The warning opens; Return closes it.
+    const auto warning = ProgramWindow::find (appPid, "Loopback Warning");
+    ASSERT_TRUE (warning.isValid()) << "ticking warns";
+    runProgram ({ "xdotool", "windowfocus", "--sync", warning.id, "key", "Return" });
+    juce::Thread::sleep (500);
+    EXPECT_TRUE (warningsShown().isEmpty()) << "Return closed the warning";
+
+    ASSERT_TRUE (probe->send (0, noteOn (67)));
+    const auto heard = withoutSilencing (probe->waitForReceived (0, 1, 3000));
+    ASSERT_EQ (heard.size(), 1u) << "loopback input plays";
+    EXPECT_EQ (heard[0].bytes, noteOn (67));
+
+    remote.close();
+    EXPECT_EQ (stopApp (SIGTERM), 0);
+    EXPECT_TRUE (settingsFile.loadFileAsString().contains ("<LoopBackState State=\"1\"/>")) << settingsFile.loadFileAsString();
+}
+
+TEST_F (WholeProgram, APortPatchedIntoTheLoopbackIsCutOffWithinASecondAndEverythingIsSilenced)
 {
     const auto mono = writePreset ("Mono", 1);
     writeGlobalSave ({ { 0, mono } });
@@ -776,4 +996,106 @@ TEST_F (WholeProgram, MatrixPageCellsVoicesAndPortsChangeWhatThePortsPlayAndWhat
     const auto voices = receiveType (RemoteIds::partiMatrixTree);
     ASSERT_TRUE (voices.isValid());
     EXPECT_EQ ((int) voices[RemoteIds::numVoices], 3);
+    startProbe ({ { 1 } });
+    ASSERT_TRUE (remote.send (RemoteTrees::buildPresetRequest (0)));
+    ASSERT_TRUE (receiveType (RemoteIds::partiMatrixTree).isValid());
+
+    // Every port heard on an input of its own.
+    std::vector<std::unique_ptr<JackTestClient>> ears;
+    for (int c = 0; c < 4; ++c)
+    {
+        ears.push_back (std::make_unique<JackTestClient> ("ears" + juce::String (c)));
+        for (int i = 0; i < 8; ++i)
+            ears.back()->addInput ("in" + juce::String (i));
+        ASSERT_TRUE (ears.back()->activate());
+        for (int i = 0; i < 8; ++i)
+            ASSERT_TRUE (ears.back()->connect ("Partivox:Partivox Port " + juce::String (c * 8 + i + 1).paddedLeft ('0', 2),
+                                               ears.back()->fullName ("in" + juce::String (i))));
+        ASSERT_TRUE (ears.back()->waitUntilConnected());
+    }
+
+    // A note held, then Port 01 patched back into the loopback input, then the wheel moved.
+    ASSERT_TRUE (probe->send (0, noteOn (60)));
+    ASSERT_EQ (withoutSilencing (probe->waitForReceived (0, 1, 3000)).size(), 1u);
+    ASSERT_TRUE (probe->connect ("Partivox:Partivox Port 01", "Partivox:Partivox Loopback"));
+    juce::Thread::sleep (200);
+    const auto patchedAt = juce::Time::getMillisecondCounterHiRes();
+    ASSERT_TRUE (probe->send (0, controller (1, 64)));
+
+    double cutOffAfter = -1.0;
+    while (juce::Time::getMillisecondCounterHiRes() - patchedAt < 3000.0 && cutOffAfter < 0.0)
+    {
+        if (appOutput().contains ("Loopback input switched off"))
+            cutOffAfter = juce::Time::getMillisecondCounterHiRes() - patchedAt;
+        juce::Thread::sleep (10);
+    }
+    ASSERT_GE (cutOffAfter, 0.0) << "the feedback went on";
+    EXPECT_LT (cutOffAfter, 1000.0);
+    RecordProperty ("cutOffAfterMs", juce::roundToInt (cutOffAfter));
+    EXPECT_EQ (appOutput().indexOf ("Loopback input switched off"), appOutput().lastIndexOf ("Loopback input switched off"))
+        << "said once";
+
+    // After the second silencing nothing goes round any more and no note sounds anywhere.
+    juce::Thread::sleep (800);
+    std::vector<std::vector<JackTestClient::Event>> perPort (32);
+    for (int p = 0; p < 32; ++p)
+        perPort[(size_t) p] = ears[(size_t) (p / 8)]->takeReceived (p % 8);
+    EXPECT_GT (perPort[0].size(), 3u) << "it did go round";
+    for (int p = 0; p < 32; ++p)
+        EXPECT_TRUE (soundingNotes (perPort[(size_t) p]).empty()) << "a note sounds on port " << (p + 1);
+    juce::Thread::sleep (500);
+    EXPECT_LE (ears[0]->takeReceived (0).size(), 2u) << "the circle stopped";
+
+    // The program still answers.
+    ASSERT_TRUE (remote.send (RemoteTrees::buildPing()));
+    EXPECT_TRUE (receiveType (RemoteIds::pingTree, 2000).isValid());
+
+    remote.close();
+    EXPECT_EQ (stopApp (SIGTERM), 0);
+    EXPECT_TRUE (dataFolder().getChildFile ("GlobalSave.xml").loadFileAsString().contains ("<LoopBackState State=\"0\"/>"));
+}
+
+TEST_F (WholeProgram, ADenseHonestStreamIntoTheLoopbackIsNeverCutOff)
+{
+    const auto mono = writePreset ("Mono", 1);
+    writeGlobalSave ({ { 0, mono } });
+    startApp();
+    ASSERT_EQ (connectRemote().size(), 3u);
+    startProbe ({ { 1 } });
+    ASSERT_TRUE (remote.send (RemoteTrees::buildPresetRequest (0)));
+    ASSERT_TRUE (receiveType (RemoteIds::partiMatrixTree).isValid());
+    probe->waitForReceived (0, 1000, 300);
+
+    // 3,000 controller messages a second for ten seconds: a ramp of the mod wheel.
+    constexpr int total = 30000;
+    std::vector<JackTestClient::Event> heard;
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    for (int i = 0; i < total; ++i)
+    {
+        while (juce::Time::getMillisecondCounterHiRes() < start + i / 3.0)
+            juce::Thread::sleep (1);
+        ASSERT_TRUE (probe->send (0, controller (1, i % 128)));
+        if (i % 300 == 0)
+        {
+            auto fresh = probe->takeReceived (0);
+            heard.insert (heard.end(), fresh.begin(), fresh.end());
+        }
+    }
+    for (int i = 0; i < 50 && heard.size() < (size_t) total; ++i)
+    {
+        auto fresh = probe->waitForReceived (0, (size_t) total - heard.size(), 100);
+        heard.insert (heard.end(), fresh.begin(), fresh.end());
+    }
+    ASSERT_EQ (heard.size(), (size_t) total) << "every message came through";
+    int outOfOrder = 0;
+    for (int i = 0; i < total; ++i)
+        outOfOrder += heard[(size_t) i].bytes == controller (1, i % 128) ? 0 : 1;
+    EXPECT_EQ (outOfOrder, 0);
+    EXPECT_FALSE (appOutput().contains ("Loopback input switched off"));
+
+    // Still on: a note plays.
+    ASSERT_TRUE (probe->send (0, noteOn (72)));
+    const auto note = withoutSilencing (probe->waitForReceived (0, 1, 3000));
+    ASSERT_EQ (note.size(), 1u);
+    EXPECT_EQ (note[0].bytes, noteOn (72));
 }
