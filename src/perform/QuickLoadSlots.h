@@ -2,6 +2,7 @@
 
 #include "engine/QuickLoadTarget.h"
 #include "perform/QuickLoadSlot.h"
+#include "settings/ListenerSet.h"
 
 #include <memory>
 #include <vector>
@@ -84,7 +85,7 @@ private:
 
     std::vector<std::unique_ptr<QuickLoadSlot>> slots;
     int currentPage = 0;
-    juce::ListenerList<Listener> listeners;
+    ListenerSet<Listener> listeners;
 
     JUCE_DECLARE_NON_COPYABLE (QuickLoadSlots)
 };
