@@ -23,3 +23,10 @@ app=$(find "$build_dir" -type f -name Partivox -perm -u+x | head -n 1)
 PARTIVOX_SCREENSHOT_DIR="$out_dir" PARTIVOX_APP="$app" PARTIVOX_CLOSE_WINDOW="$build_dir/tests/e2e/x11-close-window" \
   xvfb-run -a -s "-screen 0 1440x1000x24" bash "$(dirname "$0")/../tests/e2e/quit_dialog.sh" >/dev/null
 echo "Wrote $out_dir/quit-dialog.png"
+
+# The browser remote's page in headless Chromium, at a phone's and a tablet's size, with a
+# selected and a waiting slot: the real program in a network namespace of its own.
+PARTIVOX_SCREENSHOT_DIR="$out_dir" PARTIVOX_APP="$app" PARTIVOX_SOURCE_DIR="$(cd "$(dirname "$0")/.." && pwd)" \
+  xvfb-run -a -s "-screen 0 1440x1000x24" unshare --net sh -c 'ip link set lo up && exec "$0" --gtest_filter=WebRemoteBrowser.PagesFit*' \
+  "$build_dir/tests/e2e/partivox_e2e" >/dev/null
+echo "Wrote $out_dir/web-remote-phone.png and web-remote-tablet.png"
