@@ -35,3 +35,9 @@ echo "Wrote $out_dir/matrix-page-zoom-{0.5,1.0,2.5}.png and matrix-editor-open-z
 # from these and the main window's (docs/update-pictures.sh copies them to docs/pictures).
 PARTIVOX_SCREENSHOT_DIR="$out_dir" xvfb-run -a -s "-screen 0 1440x1000x24" "$tests" --gtest_filter='SettingsScreenshots.*'
 echo "Wrote $out_dir/settings-page.png, loopback-warning.png and remote-setup.png"
+# The browser remote's page in headless Chromium, at a phone's and a tablet's size, with a
+# selected and a waiting slot: the real program in a network namespace of its own.
+PARTIVOX_SCREENSHOT_DIR="$out_dir" PARTIVOX_APP="$app" PARTIVOX_SOURCE_DIR="$(cd "$(dirname "$0")/.." && pwd)" \
+  xvfb-run -a -s "-screen 0 1440x1000x24" unshare --net sh -c 'ip link set lo up && exec "$0" --gtest_filter=WebRemoteBrowser.PagesFit*' \
+  "$build_dir/tests/e2e/partivox_e2e" >/dev/null
+echo "Wrote $out_dir/web-remote-phone.png and web-remote-tablet.png"

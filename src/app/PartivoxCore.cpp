@@ -26,6 +26,7 @@ PartivoxCore::PartivoxCore (Options options)
       presets (matrix, PluginContext::program()),
       slots (heldNotes),
       remoteSync (server, slots, switches, matrix),
+      webRemote (slots, switches, options.web),
       globalSettings (settings, inputs, makeGlobalSettingsHooks())
 {
     // Loopback input goes to the engine's entry while the settings switch it on, through
@@ -60,11 +61,19 @@ PartivoxCore::PartivoxCore (Options options)
     };
     slots.services.readSummary = [] (const juce::File& file) { return PresetManager::readSummary (file); };
 
-    matrix.onStateChanged = [this] { remoteSync.sendMatrix(); };
+    // The browser remote follows the slots and switches itself; the preset's name comes
+    // with every load, which also changes the matrix.
+    webRemote.getCurrentPresetName = [this] { return presets.getCurrentName(); };
+    matrix.onStateChanged = [this] {
+        remoteSync.sendMatrix();
+        webRemote.presetChanged();
+    };
     switches.onPower = [this] (bool on) { powerChanged (on); };
     switches.onBypass = [this] (bool) { bypassChanged(); };
 
+    // The settings say whether the browser remote runs, so it starts once they are read.
     globalSettings.start();
+    webRemote.begin();
 }
 
 PartivoxCore::~PartivoxCore()
@@ -75,6 +84,7 @@ PartivoxCore::~PartivoxCore()
     switches.onPower = nullptr;
     switches.onBypass = nullptr;
     matrix.onStateChanged = nullptr;
+    webRemote.getCurrentPresetName = nullptr;
     engine.setQuickLoadTarget (nullptr);
     ports.setLoopbackTarget ({}, {});
     feedbackGuard.stopThread();
@@ -100,6 +110,12 @@ GlobalSettingsStore::Hooks PartivoxCore::makeGlobalSettingsHooks()
     h.setCurrentWindowSize = [this] (float x, float y) {
         if (viewHooks.setCurrentWindowSize != nullptr)
             viewHooks.setCurrentWindowSize (x, y);
+    };
+    h.isWebRemoteOn = [this] { return webRemote.isEnabled(); };
+    h.getWebRemotePort = [this] { return webRemote.getStoredPort(); };
+    h.setWebRemote = [this] (bool on, int port) {
+        webRemote.setStoredPort (port);
+        webRemote.setEnabled (on);
     };
     return h;
 }

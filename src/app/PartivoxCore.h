@@ -17,10 +17,12 @@
 #include "settings/InputDeviceListModel.h"
 #include "settings/SettingsModel.h"
 #include "settings/SwitchesModel.h"
+#include "web/WebRemote.h"
 
 /** Every subsystem of the program, one of each, built in the order the program starts
     them and destroyed in reverse: the models, the virtual ports, the engine, the remote
-    server, the preset manager, the quick-load slots and the global settings. It is the
+    server, the preset manager, the quick-load slots, the browser remote and the global
+    settings. It is the
     whole program without a window; the main component owns it and adds the views, which
     reach the models through the accessors below.
 
@@ -43,6 +45,9 @@ public:
         std::function<std::unique_ptr<VirtualPortKit>()> makePortKit;
         /** The tablet remote's server: every interface, the protocol's port, discovery on. */
         RemoteServer::Options remote;
+        /** The browser remote: every interface, the port stored in the settings (45455 by
+            default) unless portOverride names one for this run; the key in the data folder. */
+        WebRemote::Options web;
     };
 
     PartivoxCore() : PartivoxCore (Options()) {}
@@ -65,6 +70,9 @@ public:
     /** The engine's output on its way to the ports, counted per port (the activity lights). */
     ActivityCountingSink& getPortActivity() noexcept { return portActivity; }
     RemoteServer& getRemoteServer() noexcept { return server; }
+    /** The browser remote: its on/off switch (setEnabled, kept with the global settings) and
+        the addresses to open with the key (getAddressesToOpen), for the settings page. */
+    WebRemote& getWebRemote() noexcept { return webRemote; }
 
 private:
     void powerChanged (bool on);
@@ -94,6 +102,7 @@ private:
     PresetManager presets;
     QuickLoadSlots slots;
     RemoteSync remoteSync;
+    WebRemote webRemote;
     ViewHooks viewHooks;
     GlobalSettingsStore globalSettings;
     // Lets a delayed job know whether the core is still there.

@@ -172,6 +172,14 @@ void GlobalSettingsStore::save()
     remote.setProperty (currentPort, "45454", nullptr);
     tree.appendChild (remote, nullptr);
 
+    if (hooks.isWebRemoteOn != nullptr)
+    {
+        juce::ValueTree web (webRemote);
+        web.setProperty (state, hooks.isWebRemoteOn() ? "1" : "0", nullptr);
+        web.setProperty (port, hooks.getWebRemotePort != nullptr ? hooks.getWebRemotePort() : 0, nullptr);
+        tree.appendChild (web, nullptr);
+    }
+
     const auto file = getFile();
     // A file that could not be read may still hold the user's slot assignments: keep it
     // aside (once) before it is replaced.
@@ -230,6 +238,15 @@ void GlobalSettingsStore::apply (const juce::XmlElement* document)
         const auto path = text (slots, quickLoadPreset (i));
         if (path.isNotEmpty() && juce::File::isAbsolutePath (path) && juce::File (path).existsAsFile() && hooks.setSlotFile != nullptr)
             hooks.setSlotFile (i, juce::File (path));
+    }
+
+    if (hooks.setWebRemote != nullptr)
+    {
+        const auto web = tree.getChildWithName (webRemote);
+        if (web.isValid())
+            hooks.setWebRemote (PresetDocument::parseBool (text (web, state)), PresetDocument::parseInt (text (web, port)));
+        else
+            hooks.setWebRemote (true, 0);
     }
 }
 

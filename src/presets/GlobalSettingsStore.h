@@ -6,8 +6,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** Keeps, between runs, everything that is not part of a preset: the active inputs, the
-    loopback switch, the humanizer and poly timings, zoom and window size, and the
-    quick-load slots. Written when the program closes, read when it has been built.
+    loopback switch, the humanizer and poly timings, zoom and window size, the
+    quick-load slots and the browser remote's switch. Written when the program closes, read when it has been built.
     Message thread only. */
 class GlobalSettingsStore : private juce::Timer
 {
@@ -24,6 +24,11 @@ public:
         std::function<void (float, float)> setCurrentWindowSize;
         /** The usable area of the main display, in pixels. */
         std::function<juce::Rectangle<int>()> getDisplayArea;
+        /** The browser remote's switch and port. A file without them (written by an earlier
+            build) turns the remote on at its default port, given as 0. */
+        std::function<bool()> isWebRemoteOn;
+        std::function<int()> getWebRemotePort;
+        std::function<void (bool on, int port)> setWebRemote;
     };
 
     GlobalSettingsStore (SettingsModel& settings, InputDeviceListModel& inputs, Hooks hooks);
