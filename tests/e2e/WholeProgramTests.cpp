@@ -623,6 +623,9 @@ TEST_F (WholeProgram, PerformPageClicksLoadWaitForTheKeysAndASwipeReachesTheRemo
     const auto visible = receiveType (RemoteIds::syncVisiblePageTree);
     ASSERT_TRUE (visible.isValid()) << "no SyncVisiblePageTree after the swipe";
     EXPECT_EQ ((int) visible[RemoteIds::visiblePage], 1);
+}
+
+// ---------------------------------------------------------------------------------------
 // The matrix page driven with the pointer and keys of the X display, as a person would.
 namespace
 {
@@ -1107,7 +1110,6 @@ TEST_F (WholeProgram, ADenseHonestStreamIntoTheLoopbackIsNeverCutOff)
     const auto note = withoutSilencing (probe->waitForReceived (0, 1, 3000));
     ASSERT_EQ (note.size(), 1u);
     EXPECT_EQ (note[0].bytes, noteOn (72));
-}
 }
 
 //==============================================================================
