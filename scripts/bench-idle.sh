@@ -2,7 +2,8 @@
 # What the running program costs, idle and playing, next to the least a JACK MIDI client with
 # the same 33 ports costs (bench/idle/floor_client.c), both on one private dummy JACK server at
 # 128 frames, the window on a virtual display, inside a network namespace that holds only
-# loopback. Per-thread CPU time and wake-ups come from /proc/<pid>/task/*/schedstat and status.
+# loopback. Per-thread CPU time and wake-ups (the times a thread blocked, so preemption by a
+# busy machine does not count) come from /proc/<pid>/task/*/schedstat and status.
 #
 # Usage: bench-idle.sh BUILD-DIR [IDLE-SECONDS] [PLAY-SECONDS]
 # Idle: nothing plays. Playing: a ten-note chord every 250 ms through the loopback into a
@@ -45,7 +46,7 @@ DISPLAY=$disp HOME="$home" XDG_CONFIG_HOME= "$app" >"$work/app.log" 2>&1 & ap=$!
 sleep 8
 
 cpu_ns() { local s=0; for t in /proc/$1/task/*; do s=$((s + $(cut -d' ' -f1 "$t/schedstat"))); done; echo $s; }
-threads() { for t in /proc/$1/task/*; do echo "$(basename "$t") $(cut -d' ' -f1 "$t/schedstat") $(awk '/ctxt_switches/{s+=$2} END{print s}' "$t/status") $(tr ' ' '_' < "$t/comm")"; done; }
+threads() { for t in /proc/$1/task/*; do echo "$(basename "$t") $(cut -d' ' -f1 "$t/schedstat") $(awk '/^voluntary_ctxt_switches/{print $2}' "$t/status") $(tr ' ' '_' < "$t/comm")"; done; }
 # measure LABEL SECONDS [COMMAND...]: the program's and the floor's CPU over the window, per thread.
 measure() {
   local label=$1 secs=$2; shift 2

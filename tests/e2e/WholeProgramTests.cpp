@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <map>
 #include <set>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -1110,6 +1111,82 @@ TEST_F (WholeProgram, ADenseHonestStreamIntoTheLoopbackIsNeverCutOff)
     const auto note = withoutSilencing (probe->waitForReceived (0, 1, 3000));
     ASSERT_EQ (note.size(), 1u);
     EXPECT_EQ (note[0].bytes, noteOn (72));
+}
+
+// ---------------------------------------------------------------------------------------
+// An idle program costs no more than its JACK client must.
+
+namespace
+{
+/** Each thread of a process: its name and how often it has blocked so far (every block is
+    followed by a wake-up). */
+std::map<juce::String, std::pair<juce::String, long>> threadBlocks (pid_t pid)
+{
+    std::map<juce::String, std::pair<juce::String, long>> threads;
+    for (const auto& task : juce::File ("/proc/" + juce::String ((int) pid) + "/task").findChildFiles (juce::File::findDirectories, false))
+    {
+        const auto name = task.getChildFile ("comm").loadFileAsString().trim();
+        long blocks = -1;
+        for (const auto& line : juce::StringArray::fromLines (task.getChildFile ("status").loadFileAsString()))
+            if (line.startsWith ("voluntary_ctxt_switches:"))
+                blocks = line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
+        if (blocks >= 0)
+            threads[task.getFileName()] = { name, blocks };
+    }
+    return threads;
+}
+} // namespace
+
+TEST_F (WholeProgram, AnIdleProgramWakesNoThreadMoreThanOnceASecondOnEitherPage)
+{
+    startApp();
+    WindowDriver window;
+    ASSERT_TRUE (window.find (appPid)) << "the program shows no window";
+    const auto screen = WindowDriver::screen();
+    const auto size = window.size();
+    ASSERT_FALSE (screen.isEmpty());
+    ASSERT_FALSE (size.isEmpty());
+    MainLayout::Inputs in;
+    in.width = size.getWidth();
+    in.height = size.getHeight();
+    in.displayWidth = screen.getWidth();
+    in.displayHeight = screen.getHeight();
+    const auto layout = MainLayout::compute (in);
+    const auto bar = MenuBar::layoutFor ((float) layout.menuBar.getWidth(), (float) layout.menuBar.getHeight());
+
+    // The device list is polled once a second (nothing tells of a new device); everything
+    // else sleeps until something happens. Only the JACK process thread runs every period.
+    constexpr int seconds = 10;
+    for (const auto page : { "Orchestrate", "Perform" })
+    {
+        SCOPED_TRACE (page);
+        window.click ((juce::String (page) == "Perform" ? bar.perform : bar.orchestrate).getCentre().toInt());
+        // After a click the window system's focus is asked after at growing intervals (the
+        // framework's own check, backed off to 30 s): a person who has stopped touching the
+        // program, not the moment after a click, is what is measured.
+        juce::Thread::sleep (12000);
+        const auto before = threadBlocks (appPid);
+        juce::Thread::sleep (seconds * 1000);
+        const auto after = threadBlocks (appPid);
+        ASSERT_FALSE (after.empty()) << "the program's threads cannot be read from /proc";
+
+        bool sawJackThread = false;
+        for (const auto& [tid, thread] : after)
+        {
+            const auto& [name, blocks] = thread;
+            if (name == "jack process")
+            {
+                sawJackThread = true;
+                continue;
+            }
+            const auto earlier = before.find (tid);
+            const auto woke = blocks - (earlier != before.end() ? earlier->second.second : 0);
+            std::printf ("  %s page: thread %s (%s) woke %ld times in %d s\n", page, tid.toRawUTF8(), name.toRawUTF8(), woke, seconds);
+            // One second's poll and a wake-up either side of the window.
+            EXPECT_LE (woke, seconds + 2) << "thread " << tid << " (" << name << ") woke " << woke << " times in " << seconds << " s";
+        }
+        EXPECT_TRUE (sawJackThread) << "no thread named \"jack process\": the ports did not start";
+    }
 }
 
 //==============================================================================
