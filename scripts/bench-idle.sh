@@ -14,7 +14,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 if [ "${PV_IN_NETNS:-0}" != 1 ]; then
   exec unshare --net -- env PV_IN_NETNS=1 bash -c 'ip link set lo up; exec "$0" "$@"' "$0" "$build" "$idle_secs" "$play_secs"
 fi
-for tool in jackd Xvfb gcc; do
+for tool in jackd jack_lsp Xvfb gcc; do
   command -v $tool >/dev/null || { echo "bench-idle: $tool is missing (scripts/install-deps.sh installs it)"; exit 1; }
 done
 app=$(find "$build" -type f -name Partivox -perm -u+x | head -n 1)
@@ -32,7 +32,10 @@ export JACK_DEFAULT_SERVER=pvbench$$
 jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 128 >"$work/jack.log" 2>&1 & jp=$!; pids+=($jp)
 disp=:$(( 300 + $$ % 400 ))
 Xvfb $disp -screen 0 1440x1000x24 >/dev/null 2>&1 & xp=$!; pids+=($xp)
-sleep 1.5
+# A busy machine starts the server slowly: wait until it answers.
+for _ in $(seq 100); do jack_lsp >/dev/null 2>&1 && break; sleep 0.1; done
+jack_lsp >/dev/null 2>&1 || { echo "bench-idle: the JACK server did not start"; cat "$work/jack.log"; exit 1; }
+sleep 0.5
 
 home="$work/home"; data="$home/.config/Partivox"
 mkdir -p "$data"
