@@ -392,6 +392,28 @@ TEST_F (WholeProgram, AnEarlierBuildsFolderMovesAtStartWithItsSlotsAndSettings)
     EXPECT_FALSE (earlierDataFolder().exists()) << "quitting writes nothing to the earlier place";
 }
 
+namespace
+{
+/** Where the program lays out its bands in the window it shows on this screen, at the zoom
+    of the prepared settings, with the given page on. */
+MainLayout layoutOf (const WindowDriver& window, bool performPage = false)
+{
+    const auto screen = WindowDriver::screen();
+    const auto size = window.size();
+    MainLayout::Inputs in;
+    in.width = size.getWidth();
+    in.height = size.getHeight();
+    in.displayWidth = screen.getWidth();
+    in.displayHeight = screen.getHeight();
+    in.zoom = (float) SettingsModel::zoomFactorFor (SettingsModel::sliderValueForZoomFactor (0.03));
+    in.orchestrateOn = ! performPage;
+    in.performOn = performPage;
+    in.whiteKeyCount = KeyboardRange::whiteKeyCount;
+    in.matrixGridWidth = MatrixGeometry::gridWidth (in.zoom, screen.getHeight());
+    return MainLayout::compute (in);
+}
+} // namespace
+
 TEST_F (WholeProgram, TheWindowIsWorkedLikeAPersonDoes)
 {
     const auto mono = writePreset ("Mono", 1);
@@ -414,15 +436,7 @@ TEST_F (WholeProgram, TheWindowIsWorkedLikeAPersonDoes)
     ASSERT_FALSE (size.isEmpty());
 
     // Where the program puts its bands and switches in this window on this screen.
-    MainLayout::Inputs in;
-    in.width = size.getWidth();
-    in.height = size.getHeight();
-    in.displayWidth = screen.getWidth();
-    in.displayHeight = screen.getHeight();
-    in.zoom = (float) SettingsModel::zoomFactorFor (SettingsModel::sliderValueForZoomFactor (0.03));
-    in.whiteKeyCount = KeyboardRange::whiteKeyCount;
-    in.matrixGridWidth = MatrixGeometry::gridWidth (in.zoom, screen.getHeight());
-    const auto layout = MainLayout::compute (in);
+    const auto layout = layoutOf (window);
     const auto bar = MenuBar::layoutFor ((float) layout.menuBar.getWidth(), (float) layout.menuBar.getHeight());
     const auto centreOf = [] (juce::Rectangle<float> r) { return r.getCentre().toInt(); };
     const juce::Point<int> presetBandLeft { 4, layout.presetBand.getCentreY() };
@@ -549,16 +563,7 @@ TEST_F (WholeProgram, PerformPageClicksLoadWaitForTheKeysAndASwipeReachesTheRemo
     ASSERT_FALSE (size.isEmpty());
 
     // Where the program puts the menu bar and the slots in this window on this screen.
-    MainLayout::Inputs in;
-    in.width = size.getWidth();
-    in.height = size.getHeight();
-    in.displayWidth = screen.getWidth();
-    in.displayHeight = screen.getHeight();
-    in.zoom = (float) SettingsModel::zoomFactorFor (SettingsModel::sliderValueForZoomFactor (0.03));
-    in.orchestrateOn = false;
-    in.performOn = true;
-    in.whiteKeyCount = KeyboardRange::whiteKeyCount;
-    const auto layout = MainLayout::compute (in);
+    const auto layout = layoutOf (window, true);
     const auto bar = MenuBar::layoutFor ((float) layout.menuBar.getWidth(), (float) layout.menuBar.getHeight());
     const auto page = PerformGeometry::compute (layout.performPage.getWidth(), layout.performPage.getHeight(), QuickLoadSlots::numPages);
     const auto slotCentre = [&] (int slot) { return page.slotOnPage (slot, 0).getCentre() + layout.performPage.getPosition(); };
@@ -1142,16 +1147,9 @@ TEST_F (WholeProgram, AnIdleProgramWakesNoThreadMoreThanOnceASecondOnEitherPage)
     startApp();
     WindowDriver window;
     ASSERT_TRUE (window.find (appPid)) << "the program shows no window";
-    const auto screen = WindowDriver::screen();
-    const auto size = window.size();
-    ASSERT_FALSE (screen.isEmpty());
-    ASSERT_FALSE (size.isEmpty());
-    MainLayout::Inputs in;
-    in.width = size.getWidth();
-    in.height = size.getHeight();
-    in.displayWidth = screen.getWidth();
-    in.displayHeight = screen.getHeight();
-    const auto layout = MainLayout::compute (in);
+    ASSERT_FALSE (WindowDriver::screen().isEmpty());
+    ASSERT_FALSE (window.size().isEmpty());
+    const auto layout = layoutOf (window);
     const auto bar = MenuBar::layoutFor ((float) layout.menuBar.getWidth(), (float) layout.menuBar.getHeight());
 
     // The device list is polled once a second (nothing tells of a new device); everything
