@@ -23,13 +23,23 @@ remote="$build/tools/partivox-remote"
 
 work=$(mktemp -d)
 pids=()
-cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; wait 2>/dev/null; rm -rf "$work"; }
+# The clients end before the server that serves them: a server stopped while its clients
+# are still leaving can end without giving back its entry in the machine-wide registry.
+cleanup() {
+  local others=()
+  for p in "${pids[@]}"; do [ "$p" = "${jp:-}" ] || { kill "$p" 2>/dev/null; others+=("$p"); }; done
+  for p in "${others[@]}"; do wait "$p" 2>/dev/null; done
+  [ -n "${jp:-}" ] && { kill "$jp" 2>/dev/null; wait "$jp" 2>/dev/null; }
+  rm -rf "$work"
+}
 trap cleanup EXIT
 gcc -O2 -o "$work/floor" "$here/bench/idle/floor_client.c" -ljack || exit 1
 gcc -O2 -o "$work/player" "$here/bench/idle/chord_player.c" -ljack || exit 1
 
 export JACK_DEFAULT_SERVER=pvbench$$
-jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 128 >"$work/jack.log" 2>&1 & jp=$!; pids+=($jp)
+# SIGPIPE ignored: a server ended while its clients close would die of it and keep its entry
+# in the machine-wide JACK registry, which holds only eight.
+(trap '' PIPE; exec jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 128 >"$work/jack.log" 2>&1) & jp=$!; pids+=($jp)
 disp=:$(( 300 + $$ % 400 ))
 Xvfb $disp -screen 0 1440x1000x24 >/dev/null 2>&1 & xp=$!; pids+=($xp)
 # A busy machine starts the server slowly: wait until it answers.

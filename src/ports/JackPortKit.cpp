@@ -52,6 +52,8 @@ bool JackPortKit::start()
 {
     jack_set_process_callback (client, processCallback, this);
     jack_on_info_shutdown (client, shutdownCallback, this);
+    jack_set_port_registration_callback (client, portRegistrationCallback, this);
+    jack_set_port_rename_callback (client, portRenameCallback, this);
     if (jack_activate (client) != 0)
         return false;
     // The thread that runs the process callback, named so that it can be told apart from
@@ -218,12 +220,27 @@ void JackPortKit::removePort (int portIndex)
     }
 }
 
+void JackPortKit::portRegistrationCallback (jack_port_id_t, int, void* kit)
+{
+    static_cast<JackPortKit*> (kit)->foreignSourcesChanged.store (true);
+}
+
+void JackPortKit::portRenameCallback (jack_port_id_t, const char*, const char*, void* kit)
+{
+    static_cast<JackPortKit*> (kit)->foreignSourcesChanged.store (true);
+}
+
 juce::StringArray JackPortKit::getForeignMidiSources()
 {
-    juce::StringArray result;
     if (serverGone.load())
-        return result;
+        return {};
 
+    const std::lock_guard<std::mutex> guard (foreignSourcesLock);
+    // Cleared before asking: a notification that comes while the list is read asks again.
+    if (! foreignSourcesChanged.exchange (false))
+        return foreignSources;
+
+    juce::StringArray result;
     if (const char** names = jack_get_ports (client, nullptr, JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput))
     {
         for (auto** name = names; *name != nullptr; ++name)
@@ -234,6 +251,7 @@ juce::StringArray JackPortKit::getForeignMidiSources()
         }
         jack_free (names);
     }
+    foreignSources = result;
     return result;
 }
 

@@ -66,7 +66,9 @@ public:
     /** False once the server has shut down or gone. Any thread. */
     bool isServerRunning() const noexcept { return ! serverGone.load(); }
 
-    /** The MIDI outputs of the other JACK clients, as "client:port"; our own are left out. */
+    /** The MIDI outputs of the other JACK clients, as "client:port"; our own are left out.
+        The server is asked again only after it told of ports that came, went or were
+        renamed, so a caller that asks every second costs nothing while nothing changes. */
     juce::StringArray getForeignMidiSources();
 
     /** Connects another client's MIDI output to one of our receiving ports. */
@@ -112,6 +114,9 @@ private:
     static int processCallback (jack_nframes_t numFrames, void* kit);
     /** Called on a JACK thread when the server shuts down. */
     static void shutdownCallback (jack_status_t code, const char* reason, void* kit);
+    /** Called on JACK's notification thread when a port comes, goes or is renamed. */
+    static void portRegistrationCallback (jack_port_id_t, int, void* kit);
+    static void portRenameCallback (jack_port_id_t, const char*, const char*, void* kit);
 
     /** Called on JACK's process thread. */
     int process (jack_nframes_t numFrames);
@@ -136,6 +141,11 @@ private:
     std::atomic<int> numSlotsUsed { 0 };
 
     std::atomic<bool> serverGone { false };
+    // Set by the server's port notifications; the list of other clients' outputs is read
+    // again only then.
+    std::atomic<bool> foreignSourcesChanged { true };
+    std::mutex foreignSourcesLock;
+    juce::StringArray foreignSources;
     std::atomic<juce::uint64> processCyclesStarted { 0 }, processCyclesEnded { 0 };
     std::atomic<juce::uint64> droppedSends { 0 }, droppedReceives { 0 }, receivedEvents { 0 };
 

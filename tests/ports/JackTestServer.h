@@ -122,6 +122,10 @@ private:
             // Only async-signal-safe calls between fork and exec. The server ends with the
             // process that started it, even when that one is killed.
             prctl (PR_SET_PDEATHSIG, SIGTERM);
+            // A server told to end while its clients close their sockets dies of SIGPIPE
+            // before it gives back its entry in the machine-wide registry; a few such
+            // entries and no server starts any more on this machine.
+            signal (SIGPIPE, SIG_IGN);
             const int fd = open (logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             if (fd >= 0)
             {
@@ -159,7 +163,9 @@ private:
         if (pid > 0)
         {
             kill (pid, SIGTERM);
-            if (! reap (std::chrono::seconds (5)))
+            // A server waits up to 5 s for a client that is leaving at the same moment;
+            // killed before it gives back its registry entry, it would keep it.
+            if (! reap (std::chrono::seconds (10)))
             {
                 kill (pid, SIGKILL);
                 waitpid (pid, nullptr, 0);
