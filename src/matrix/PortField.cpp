@@ -3,6 +3,8 @@
 PortField::PortField (MatrixModel& m, int r) : row (r), matrix (m)
 {
     setName ("PortField");
+    // Keys would step the port of whatever box was clicked last; only the list chooses it.
+    setWantsKeyboardFocus (false);
     for (int port = 1; port <= MatrixModel::numRows; ++port)
         addItem (juce::String (port), port);
     onChange = [this]

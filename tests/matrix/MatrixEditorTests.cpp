@@ -182,6 +182,56 @@ TEST (MatrixEditor, PortFieldOpensItsListOnTheRightButtonOnly)
     EXPECT_EQ (field.getSelectedId(), 17);
 }
 
+TEST (MatrixEditor, PortFieldTakesNoKeysSoAStrayKeyNeverMovesAPart)
+{
+    MatrixRig rig;
+    auto& field = rig.editor.getPortColumn().getRow (2).getPortField();
+    rig.gestures->click (field);
+    pumpMessages (20);
+    EXPECT_FALSE (field.hasKeyboardFocus (false));
+    for (const auto key : { juce::KeyPress::downKey, juce::KeyPress::upKey, juce::KeyPress::returnKey })
+        rig.gestures->key (key);
+    pumpMessages (20);
+    EXPECT_EQ (rig.matrix.getPort (2), 3);
+    EXPECT_FALSE (field.isPopupActive());
+}
+
+TEST (MatrixEditor, LowAndMelClicksSwitchTheirSplitAndEveryViewFollows)
+{
+    MatrixRig rig;
+    auto& slider = rig.editor.getPolyRangeSlider();
+    const auto handleShows = [&] (int note)
+    {
+        const auto image = MatrixRig::snapshot (slider);
+        return countPixels (image, slider.getHandleArea (note)->toNearestInt(), [] (juce::Colour c) { return c == Palette::sliderThumb; }) > 0;
+    };
+
+    for (const bool low : { true, false })
+    {
+        SCOPED_TRACE (low ? "Low" : "Mel");
+        auto& button = low ? rig.editor.getLowButton() : rig.editor.getMelButton();
+        const auto voice = low ? MatrixModel::lowerSplitVoice : MatrixModel::upperSplitVoice;
+        const auto splitOn = [&] { return low ? rig.matrix.getSplitStates().first : rig.matrix.getSplitStates().second; };
+        const auto handleNote = [&] { return low ? rig.matrix.getPolyRange().first : rig.matrix.getPolyRange().second; };
+        rig.matrix.setCell (0, voice, true, false);
+
+        std::map<bool, juce::Colour> cellLook;
+        for (const bool expectOn : { ! splitOn(), splitOn() })
+        {
+            rig.stateChanges = 0;
+            rig.gestures->click (button);
+            pumpMessages (20);
+            EXPECT_EQ (splitOn(), expectOn);
+            EXPECT_EQ (button.getToggleState(), expectOn);
+            EXPECT_EQ (rig.stateChanges, 1) << "the remote hears of the click";
+            EXPECT_EQ (handleShows (handleNote()), expectOn) << "the range slider's handle for this split";
+            auto& cell = rig.editor.getCell (0, voice);
+            cellLook[expectOn] = MatrixRig::snapshot (cell).getPixelAt (cell.getWidth() / 2, cell.getHeight() / 2);
+        }
+        EXPECT_NE (cellLook[true], cellLook[false]) << "the split column's lit cell shows whether it sounds";
+    }
+}
+
 TEST (MatrixEditor, PortFieldsAreColouredByWhatTheirRowPlaysLaterRulesWinning)
 {
     struct Case
