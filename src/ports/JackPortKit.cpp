@@ -296,7 +296,9 @@ void JackPortKit::writeQueuedEvents (Slot& slot, jack_nframes_t numFrames)
     if (buffer == nullptr)
         return;
     fillJackMidiBuffer (
-        *queue, buffer, [this] { droppedSends.fetch_add (1, std::memory_order_relaxed); }, [] (const jack_midi_data_t*, size_t) {});
+        *queue, buffer, numFrames, [] (const MidiByteRing::Header&) { return CyclePlacement::at (0); },
+        [this] { droppedSends.fetch_add (1, std::memory_order_relaxed); },
+        [] (const jack_midi_data_t*, size_t, jack_nframes_t, bool) {});
 }
 
 bool JackPortKit::readIncomingEvents (int slotIndex, Slot& slot, jack_nframes_t numFrames)

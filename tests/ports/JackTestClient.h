@@ -26,7 +26,10 @@ class JackTestClient
 public:
     struct Event
     {
+        /** The frame time: the cycle's first frame plus the offset. */
         juce::uint32 frame = 0;
+        /** The frame within its cycle. */
+        juce::uint32 offset = 0;
         std::vector<juce::uint8> bytes;
     };
 
@@ -97,9 +100,13 @@ public:
     }
 
     /** Queues one event; it leaves at frame 0 of a following cycle. False when the queue is full. */
-    bool send (int outputIndex, const std::vector<juce::uint8>& bytes)
+    bool send (int outputIndex, const std::vector<juce::uint8>& bytes) { return sendAt (outputIndex, bytes, 0); }
+
+    /** Queues one event for a frame of the next cycle that takes it (the last frame when the
+        cycle is shorter). Events queued together in frame order leave in one cycle. */
+    bool sendAt (int outputIndex, const std::vector<juce::uint8>& bytes, juce::uint32 frameInCycle)
     {
-        return outputs[(size_t) outputIndex].queue->push (0, bytes.data(), bytes.size());
+        return outputs[(size_t) outputIndex].queue->push (frameInCycle, bytes.data(), bytes.size());
     }
 
     /** Every event sent so far (since the last call), with the frame it left at. */
@@ -144,6 +151,25 @@ public:
     }
 
     jack_nframes_t getPeriod() const { return jack_get_buffer_size (client); }
+
+    /** The frame time of a moment of the steady clock, by JACK's latest cycle timing; the
+        two clocks are related by reading both now. Not on the process thread. */
+    juce::uint32 frameAt (std::chrono::steady_clock::time_point moment) const
+    {
+        const auto steadyNow = std::chrono::steady_clock::now();
+        const auto jackNow = (juce::int64) jack_get_time();
+        const auto usecs = jackNow + std::chrono::duration_cast<std::chrono::microseconds> (moment - steadyNow).count();
+        return jack_time_to_frames (client, (jack_time_t) usecs);
+    }
+
+    /** The moment of a frame time on the steady clock, the other way round. */
+    std::chrono::steady_clock::time_point momentOfFrame (juce::uint32 frame) const
+    {
+        const auto steadyNow = std::chrono::steady_clock::now();
+        const auto jackNow = (juce::int64) jack_get_time();
+        const auto usecs = (juce::int64) jack_frames_to_time (client, frame);
+        return steadyNow + std::chrono::microseconds (usecs - jackNow);
+    }
 
     /** Events too large for a cycle's buffer, or that did not fit the records. */
     juce::uint64 getNumLost() const { return lost.load(); }
@@ -190,6 +216,7 @@ private:
         {
             Event e;
             e.frame = header.tag;
+            e.offset = (juce::uint32) header.time;
             e.bytes.resize (header.size);
             ring.pop (e.bytes.data());
             events.push_back (std::move (e));
@@ -218,9 +245,11 @@ private:
             outputs[(size_t) i].connectedInCycle.store (jack_port_connected (outputs[(size_t) i].port) > 0);
             auto* buffer = jack_port_get_buffer (outputs[(size_t) i].port, numFrames);
             fillJackMidiBuffer (
-                *outputs[(size_t) i].queue, buffer, [this] { lost.fetch_add (1); },
-                [&] (const jack_midi_data_t* bytes, size_t size) {
-                    if (! sentLog.push (cycleStart, bytes, size))
+                *outputs[(size_t) i].queue, buffer, numFrames,
+                [] (const MidiByteRing::Header& h) { return CyclePlacement::at (h.tag); }, [this] { lost.fetch_add (1); },
+                [&] (const jack_midi_data_t* bytes, size_t size, jack_nframes_t frame, bool)
+                {
+                    if (! sentLog.push (cycleStart + frame, bytes, size, frame))
                         lost.fetch_add (1);
                 });
         }
@@ -238,7 +267,7 @@ private:
                     continue;
                 if (passBuffer != nullptr)
                     jack_midi_event_write (passBuffer, event.time, event.buffer, event.size);
-                if (! inputs[(size_t) i].queue->push (cycleStart + event.time, event.buffer, event.size))
+                if (! inputs[(size_t) i].queue->push (cycleStart + event.time, event.buffer, event.size, event.time))
                     lost.fetch_add (1);
             }
         }

@@ -1,0 +1,455 @@
+// Timing at the output ports, in JACK frames, read by a client of the same private server
+// at each event's frame: how long a note takes from "Partivox Loopback" to "Partivox
+// Port 01" (next to a client that passes MIDI straight through, in the same run), how
+// evenly a Repeater's notes leave, how exactly the humanizer's controller stagger arrives,
+// and whether events written at different frames of one cycle keep their spacing. Each
+// runs at 64, 128 and 1024 frames per period (48 kHz).
+
+#include "ports/JackTestClient.h"
+#include "ports/JackTestServer.h"
+
+#include "engine/MidiProcessor.h"
+#include "matrix/PluginInstaller.h"
+#include "ports/JackMidiInputBackend.h"
+#include "ports/JackPortKit.h"
+#include "ports/MidiPorts.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+#include <optional>
+
+using partivox::test::JackTestClient;
+using partivox::test::JackTestServer;
+
+namespace
+{
+constexpr int sampleRate = 48000;
+constexpr double framesPerMs = sampleRate / 1000.0;
+
+double percentile (std::vector<double> values, double p)
+{
+    if (values.empty())
+        return -1.0;
+    std::sort (values.begin(), values.end());
+    const auto index = (size_t) std::min ((double) values.size() - 1.0, std::ceil (p * (double) values.size()) - 1.0);
+    return values[index];
+}
+
+double minOf (const std::vector<double>& v)
+{
+    return v.empty() ? -1.0 : *std::min_element (v.begin(), v.end());
+}
+double maxOf (const std::vector<double>& v)
+{
+    return v.empty() ? -1.0 : *std::max_element (v.begin(), v.end());
+}
+
+bool isNoteOn (const JackTestClient::Event& e)
+{
+    return e.bytes.size() == 3 && (e.bytes[0] & 0xf0) == 0x90 && e.bytes[2] > 0;
+}
+
+/** The engine as the program assembles it (ports, loopback, the queue on a real scheduler
+    thread, the processor, plugin output to the row's port) on a private JACK server, with
+    a player client: it writes into the loopback and into a pass-through client and listens
+    to Port 01 and to the pass-through. Mono, voice 0 on row 0, port 1, humanizer off. */
+class ProgramOnJack
+{
+public:
+    static constexpr int toPass = 0, toLoopback = 1;
+    static constexpr int fromPass = 0, fromPort01 = 1;
+
+    ~ProgramOnJack()
+    {
+        if (processor != nullptr)
+        {
+            for (int r = 0; r < MatrixModel::numRows; ++r)
+                for (int s = 0; s < MatrixModel::numPluginSlots; ++s)
+                    matrix.getPluginSlot (r, s).set (nullptr);
+            matrix.onPluginOutput = nullptr;
+            ports->setLoopbackTarget ({}, {});
+        }
+        player.reset();
+        pass.reset();
+        processor.reset();
+        ports.reset(); // its release notes are not part of the table
+        std::cout.clear();
+        backend.reset();
+        kit.reset();
+    }
+
+    /** Empty on success, otherwise what went wrong. Message thread. */
+    juce::String start (int periodFrames)
+    {
+        period = periodFrames;
+        if (const auto problem = server.start (period, sampleRate, false); problem.isNotEmpty())
+            return problem;
+
+        kit = JackPortKit::open ("Partivox");
+        if (kit == nullptr)
+            return "cannot join the private JACK server";
+        backend = std::make_unique<JackMidiInputBackend> (kit.get());
+        std::cout.setstate (std::ios::failbit);
+        ports = std::make_unique<MidiPorts> (*kit);
+        processor = std::make_unique<MidiProcessor> (
+            MidiProcessor::Context { settings, matrix, switches, keyboard, inputs, *backend, *ports, timer });
+        ports->setLoopbackTarget ([this] { return processor->isLoopbackEnabled(); },
+                                  [this] (const juce::MidiMessage& m) { processor->processIncomingMidiMessage (m); });
+        matrix.onPluginOutput = [this] (juce::MidiMessage& m, int row) { processor->sendRowOutput (m, row); };
+        matrix.setCell (0, 0, true, false);
+        settings.set (SettingsModel::Value::waitTime, SettingsModel::rangeOf (SettingsModel::Value::waitTime).minimum);
+        settings.setLoopbackOn (true);
+
+        pass = std::make_unique<JackTestClient> ("pvpass");
+        pass->addInput ("in");
+        pass->addOutput ("out");
+        pass->setPassThrough (0, 0);
+
+        player = std::make_unique<JackTestClient> ("pvplayer");
+        player->addOutput ("to pass");
+        player->addOutput ("to loopback");
+        player->addInput ("from pass");
+        player->addInput ("from port 01");
+
+        const bool wired = pass->activate() && player->activate()
+                           && player->connect (player->fullName ("to pass"), pass->fullName ("in"))
+                           && pass->connect (pass->fullName ("out"), player->fullName ("from pass"))
+                           && player->connect (player->fullName ("to loopback"), "Partivox:Partivox Loopback")
+                           && player->connect ("Partivox:Partivox Port 01", player->fullName ("from port 01"))
+                           && pass->waitUntilConnected() && player->waitUntilConnected();
+        return wired ? juce::String() : juce::String ("cannot wire the test clients");
+    }
+
+    /** Collects what Port 01 delivers for a while. */
+    std::vector<JackTestClient::Event> listen (int ms)
+    {
+        std::vector<JackTestClient::Event> events;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (ms);
+        while (std::chrono::steady_clock::now() < end)
+        {
+            auto fresh = player->waitForReceived (fromPort01, 1u << 20, 5);
+            events.insert (events.end(), fresh.begin(), fresh.end());
+        }
+        return events;
+    }
+
+    double framesToMs (double frames) const { return frames / framesPerMs; }
+
+    JackTestServer server;
+    int period = 0;
+    std::unique_ptr<JackPortKit> kit;
+    SettingsModel settings;
+    MatrixModel matrix;
+    SwitchesModel switches;
+    HeldNotes keyboard;
+    InputDeviceListModel inputs;
+    std::unique_ptr<JackMidiInputBackend> backend;
+    SteadyEngineClock clock;
+    TickScheduler scheduler { clock, true };
+    DelayedMessageQueue timer { scheduler };
+    std::unique_ptr<MidiPorts> ports;
+    std::unique_ptr<MidiProcessor> processor;
+    std::unique_ptr<JackTestClient> pass, player;
+};
+
+/** Sends a note-on on one player output and waits for it on one player input; the frames
+    between the frame it left at and the frame it arrived at, or a negative value when it
+    did not arrive. The note-off follows; whatever else arrives (earlier note-offs) is
+    ignored. */
+double measureOnce (JackTestClient& player, int output, int input, juce::uint8 note)
+{
+    player.takeReceived (input);
+    const std::vector<juce::uint8> noteOn { 0x90, note, 100 };
+    if (! player.send (output, noteOn))
+        return -1.0;
+
+    std::optional<juce::uint32> sentAt, arrivedAt;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (500);
+    while (std::chrono::steady_clock::now() < deadline)
+    {
+        for (const auto& e : player.waitForReceived (input, 1, 1))
+            if (e.bytes == noteOn && ! arrivedAt.has_value())
+                arrivedAt = e.frame;
+        // Read after the arrivals: the player logs a note before anyone can receive it.
+        for (const auto& e : player.takeSent())
+            if (e.bytes == noteOn)
+                sentAt = e.frame;
+
+        if (sentAt.has_value() && arrivedAt.has_value())
+        {
+            player.send (output, { 0x80, note, 0 });
+            return (double) (juce::int32) (*arrivedAt - *sentAt);
+        }
+    }
+    player.send (output, { 0x80, note, 0 });
+    return -1.0;
+}
+
+bool startOrSkip (ProgramOnJack& program, benchmark::State& state)
+{
+    // The engine's device poll is a framework timer, which needs the message manager.
+    juce::MessageManager::getInstance();
+    const auto problem = program.start ((int) state.range (0));
+    if (problem.isEmpty())
+        return true;
+    state.SkipWithError (problem.toRawUTF8());
+    return false;
+}
+} // namespace
+
+// Latency of an undelayed note from the loopback to Port 01, next to the pass-through.
+// A note leaves on the queue's next tick; the goal is at most one period plus that tick,
+// with a spread (max - min) of at most 1.2 ms.
+static void BM_LoopbackToPortLatency (benchmark::State& state)
+{
+    ProgramOnJack program;
+    if (! startOrSkip (program, state))
+        return;
+
+    const auto notes = (int) state.range (1);
+    std::vector<double> passLatency, programLatency;
+    int passMissed = 0, programMissed = 0;
+
+    for (auto _ : state)
+    {
+        for (int i = 0; i < notes; ++i)
+        {
+            // Alternating, so that both paths meet the same conditions.
+            const auto note = (juce::uint8) (36 + i % 48);
+            const auto a = measureOnce (*program.player, ProgramOnJack::toPass, ProgramOnJack::fromPass, note);
+            const auto b = measureOnce (*program.player, ProgramOnJack::toLoopback, ProgramOnJack::fromPort01, note);
+
+            if (a >= 0)
+                passLatency.push_back (a);
+            else
+                ++passMissed;
+
+            if (b >= 0)
+            {
+                programLatency.push_back (b);
+            }
+            else
+            {
+                // A note lost on the way (JACK drops a late client's events) would leave the
+                // mono follower holding it, and every later note would wait behind it.
+                ++programMissed;
+                program.processor->recomputeMode();
+            }
+        }
+    }
+
+    const auto period = (double) program.period;
+    state.counters["period_frames"] = period;
+    state.counters["pass_p50_frames"] = percentile (passLatency, 0.50);
+    state.counters["pass_max_frames"] = maxOf (passLatency);
+    state.counters["prog_min_frames"] = minOf (programLatency);
+    state.counters["prog_p50_frames"] = percentile (programLatency, 0.50);
+    state.counters["prog_max_frames"] = maxOf (programLatency);
+    // Above one period, in milliseconds: the goal is at most one tick (1 ms).
+    state.counters["prog_max_over_period_ms"] = program.framesToMs (maxOf (programLatency) - period);
+    state.counters["prog_spread_ms"] = program.framesToMs (maxOf (programLatency) - minOf (programLatency));
+    const auto overGoal =
+        std::count_if (programLatency.begin(), programLatency.end(), [&] (double f) { return f > period + framesPerMs; });
+    state.counters["prog_over_period_plus_tick"] = (double) overGoal;
+    state.counters["pass_missed"] = passMissed;
+    state.counters["prog_missed"] = programMissed;
+}
+
+// A Repeater at 120 bpm on row 0 while a key is held for 20 s: the intervals between its
+// notes at the port. The goal is 500 ms +- 0.2 ms for every one.
+static void BM_RepeaterIntervalsAtPort (benchmark::State& state)
+{
+    ProgramOnJack program;
+    if (! startOrSkip (program, state))
+        return;
+
+    PluginInstaller::load (program.matrix, 0, 0,
+                           PluginInstaller::create (PluginInstaller::Kind::repeater, 0, 120, PluginContext { program.timer }));
+
+    std::vector<double> intervals;
+    for (auto _ : state)
+    {
+        program.player->send (ProgramOnJack::toLoopback, { 0x90, 60, 100 });
+        const auto events = program.listen ((int) state.range (1) * 1000 + 250);
+        program.player->send (ProgramOnJack::toLoopback, { 0x80, 60, 0 });
+
+        std::optional<juce::uint32> previous;
+        for (const auto& e : events)
+        {
+            if (! isNoteOn (e))
+                continue;
+            if (previous.has_value())
+                intervals.push_back (program.framesToMs ((double) (juce::int32) (e.frame - *previous)));
+            previous = e.frame;
+        }
+    }
+
+    double worst = 0.0;
+    for (auto i : intervals)
+        worst = std::max (worst, std::abs (i - 500.0));
+    state.counters["period_frames"] = program.period;
+    state.counters["intervals"] = (double) intervals.size();
+    state.counters["min_ms"] = minOf (intervals);
+    state.counters["max_ms"] = maxOf (intervals);
+    state.counters["max_dev_ms"] = worst;
+}
+
+// The humanizer's controller stagger at full setting: controller 7 sent to rows 0..3 (all
+// on Port 01, told apart by their values 100, 103, 95, 108) leaves the humanizer for rows
+// 1..3 on its 139th, 28th and 167th tick, the first row's copy on the queue's next tick.
+// Reported: each later row's distance from the first row at the port, over the trials.
+static void BM_HumanizerStaggerAtPort (benchmark::State& state)
+{
+    ProgramOnJack program;
+    if (! startOrSkip (program, state))
+        return;
+
+    for (int row = 1; row < 4; ++row)
+    {
+        program.matrix.setCell (row, 0, true, false);
+        program.matrix.setPort (row, 1);
+    }
+    program.settings.set (SettingsModel::Value::ccTiming, 1.0);
+    program.settings.set (SettingsModel::Value::ccValue, 1.0);
+
+    const int values[] = { 100, 103, 95, 108 };
+    std::array<std::vector<double>, 4> stagger;
+    int incomplete = 0;
+
+    for (auto _ : state)
+    {
+        for (int trial = 0; trial < (int) state.range (1); ++trial)
+        {
+            program.player->send (ProgramOnJack::toLoopback, { 0xb0, 7, 100 });
+            std::array<std::optional<juce::uint32>, 4> frames;
+            for (const auto& e : program.listen (220))
+                for (size_t r = 0; r < 4; ++r)
+                    if (e.bytes == std::vector<juce::uint8> { 0xb0, 7, (juce::uint8) values[r] } && ! frames[r].has_value())
+                        frames[r] = e.frame;
+
+            if (! std::all_of (frames.begin(), frames.end(), [] (auto& f) { return f.has_value(); }))
+            {
+                ++incomplete;
+                continue;
+            }
+            for (size_t r = 1; r < 4; ++r)
+                stagger[r].push_back (program.framesToMs ((double) (juce::int32) (*frames[r] - *frames[0])));
+        }
+    }
+
+    // The humanizer's delays less the first row's tick: what the queue's tick rules give.
+    const double expected[] = { 0.0, 138.0, 27.0, 166.0 };
+    double worst = 0.0;
+    state.counters["period_frames"] = program.period;
+    for (size_t r = 1; r < 4; ++r)
+    {
+        const auto name = "row" + std::to_string (r);
+        state.counters[name + "_min_ms"] = minOf (stagger[r]);
+        state.counters[name + "_max_ms"] = maxOf (stagger[r]);
+        for (auto s : stagger[r])
+            worst = std::max (worst, std::abs (s - expected[r]));
+    }
+    state.counters["max_dev_ms"] = worst;
+    state.counters["incomplete"] = incomplete;
+}
+
+// Four controllers written into the loopback at frames 0, 1/4, 1/2 and 3/4 of one cycle,
+// humanizer off: how far apart they leave Port 01, against the quarter period they had.
+// The engine gets a cycle's events together, at the start of the next cycle; this shows
+// what that costs in spacing.
+static void BM_LoopbackBurstSpacingAtPort (benchmark::State& state)
+{
+    ProgramOnJack program;
+    if (! startOrSkip (program, state))
+        return;
+
+    const auto quarter = (juce::uint32) program.period / 4;
+    std::vector<double> spacingError;
+    int incomplete = 0;
+
+    for (auto _ : state)
+    {
+        for (int trial = 0; trial < (int) state.range (1); ++trial)
+        {
+            program.player->takeSent();
+            for (juce::uint32 i = 0; i < 4; ++i)
+                program.player->sendAt (ProgramOnJack::toLoopback, { 0xb0, (juce::uint8) (20 + i), (juce::uint8) trial },
+                                        i * quarter);
+
+            auto indexOf = [trial] (const JackTestClient::Event& e)
+            {
+                const bool ours =
+                    e.bytes.size() == 3 && e.bytes[0] == 0xb0 && e.bytes[1] >= 20 && e.bytes[1] < 24 && e.bytes[2] == trial;
+                return ours ? (int) e.bytes[1] - 20 : -1;
+            };
+            std::array<std::optional<juce::uint32>, 4> written, arrived;
+            for (const auto& e : program.listen (30 + 3 * program.period / 48))
+                if (const auto i = indexOf (e); i >= 0)
+                    arrived[(size_t) i] = e.frame;
+            // The frames they really left the player at (a cycle may have begun between two).
+            for (const auto& e : program.player->takeSent())
+                if (const auto i = indexOf (e); i >= 0)
+                    written[(size_t) i] = e.frame;
+
+            auto complete = [] (const auto& frames)
+            { return std::all_of (frames.begin(), frames.end(), [] (auto& f) { return f.has_value(); }); };
+            if (! complete (arrived) || ! complete (written))
+            {
+                ++incomplete;
+                continue;
+            }
+            for (size_t i = 1; i < 4; ++i)
+            {
+                const auto had = (double) (juce::int32) (*written[i] - *written[i - 1]);
+                const auto got = (double) (juce::int32) (*arrived[i] - *arrived[i - 1]);
+                spacingError.push_back (program.framesToMs (got - had));
+            }
+        }
+    }
+
+    double worst = 0.0;
+    for (auto s : spacingError)
+        worst = std::max (worst, std::abs (s));
+    state.counters["period_frames"] = program.period;
+    state.counters["written_spacing_ms"] = program.framesToMs (quarter);
+    state.counters["spacing_error_min_ms"] = minOf (spacingError);
+    state.counters["spacing_error_max_ms"] = maxOf (spacingError);
+    state.counters["max_spacing_error_ms"] = worst;
+    state.counters["incomplete"] = incomplete;
+}
+
+BENCHMARK (BM_LoopbackToPortLatency)
+    ->ArgNames ({ "period", "notes" })
+    ->Args ({ 64, 1000 })
+    ->Args ({ 128, 1000 })
+    ->Args ({ 1024, 1000 })
+    ->Iterations (1)
+    ->Unit (benchmark::kSecond)
+    ->UseRealTime();
+BENCHMARK (BM_RepeaterIntervalsAtPort)
+    ->ArgNames ({ "period", "seconds" })
+    ->Args ({ 64, 20 })
+    ->Args ({ 128, 20 })
+    ->Args ({ 1024, 20 })
+    ->Iterations (1)
+    ->Unit (benchmark::kSecond)
+    ->UseRealTime();
+BENCHMARK (BM_HumanizerStaggerAtPort)
+    ->ArgNames ({ "period", "trials" })
+    ->Args ({ 64, 20 })
+    ->Args ({ 128, 20 })
+    ->Args ({ 1024, 20 })
+    ->Iterations (1)
+    ->Unit (benchmark::kSecond)
+    ->UseRealTime();
+BENCHMARK (BM_LoopbackBurstSpacingAtPort)
+    ->ArgNames ({ "period", "trials" })
+    ->Args ({ 64, 20 })
+    ->Args ({ 128, 20 })
+    ->Args ({ 1024, 20 })
+    ->Iterations (1)
+    ->Unit (benchmark::kSecond)
+    ->UseRealTime();
