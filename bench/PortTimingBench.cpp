@@ -54,8 +54,10 @@ bool isNoteOn (const JackTestClient::Event& e)
 
 /** The engine as the program assembles it (ports, loopback, the queue on a real scheduler
     thread, the processor, plugin output to the row's port) on a private JACK server, with
-    a player client: it writes into the loopback and into a pass-through client and listens
-    to Port 01 and to the pass-through. Mono, voice 0 on row 0, port 1, humanizer off. */
+    a sender client that writes into the loopback and into a pass-through client, and a
+    receiver client that listens to Port 01 and to the pass-through. (Sender and receiver
+    are two clients: one client on both ends would close a loop in JACK's graph, which
+    costs a period on each path.) Mono, voice 0 on row 0, port 1, humanizer off. */
 class ProgramOnJack
 {
 public:
@@ -72,7 +74,8 @@ public:
             matrix.onPluginOutput = nullptr;
             ports->setLoopbackTarget ({}, {});
         }
-        player.reset();
+        sender.reset();
+        receiver.reset();
         pass.reset();
         processor.reset();
         ports.reset(); // its release notes are not part of the table
@@ -108,18 +111,19 @@ public:
         pass->addOutput ("out");
         pass->setPassThrough (0, 0);
 
-        player = std::make_unique<JackTestClient> ("pvplayer");
-        player->addOutput ("to pass");
-        player->addOutput ("to loopback");
-        player->addInput ("from pass");
-        player->addInput ("from port 01");
+        sender = std::make_unique<JackTestClient> ("pvsender");
+        sender->addOutput ("to pass");
+        sender->addOutput ("to loopback");
+        receiver = std::make_unique<JackTestClient> ("pvreceiver");
+        receiver->addInput ("from pass");
+        receiver->addInput ("from port 01");
 
-        const bool wired = pass->activate() && player->activate()
-                           && player->connect (player->fullName ("to pass"), pass->fullName ("in"))
-                           && pass->connect (pass->fullName ("out"), player->fullName ("from pass"))
-                           && player->connect (player->fullName ("to loopback"), "Partivox:Partivox Loopback")
-                           && player->connect ("Partivox:Partivox Port 01", player->fullName ("from port 01"))
-                           && pass->waitUntilConnected() && player->waitUntilConnected();
+        const bool wired = pass->activate() && sender->activate() && receiver->activate()
+                           && sender->connect (sender->fullName ("to pass"), pass->fullName ("in"))
+                           && pass->connect (pass->fullName ("out"), receiver->fullName ("from pass"))
+                           && sender->connect (sender->fullName ("to loopback"), "Partivox:Partivox Loopback")
+                           && receiver->connect ("Partivox:Partivox Port 01", receiver->fullName ("from port 01"))
+                           && pass->waitUntilConnected() && sender->waitUntilConnected() && receiver->waitUntilConnected();
         return wired ? juce::String() : juce::String ("cannot wire the test clients");
     }
 
@@ -130,7 +134,7 @@ public:
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (ms);
         while (std::chrono::steady_clock::now() < end)
         {
-            auto fresh = player->waitForReceived (fromPort01, 1u << 20, 5);
+            auto fresh = receiver->waitForReceived (fromPort01, 1u << 20, 5);
             events.insert (events.end(), fresh.begin(), fresh.end());
         }
         return events;
@@ -152,39 +156,39 @@ public:
     DelayedMessageQueue timer { scheduler };
     std::unique_ptr<MidiPorts> ports;
     std::unique_ptr<MidiProcessor> processor;
-    std::unique_ptr<JackTestClient> pass, player;
+    std::unique_ptr<JackTestClient> pass, sender, receiver;
 };
 
-/** Sends a note-on on one player output and waits for it on one player input; the frames
+/** Sends a note-on on one sender output and waits for it on one receiver input; the frames
     between the frame it left at and the frame it arrived at, or a negative value when it
     did not arrive. The note-off follows; whatever else arrives (earlier note-offs) is
     ignored. */
-double measureOnce (JackTestClient& player, int output, int input, juce::uint8 note)
+double measureOnce (JackTestClient& sender, int output, JackTestClient& receiver, int input, juce::uint8 note)
 {
-    player.takeReceived (input);
+    receiver.takeReceived (input);
     const std::vector<juce::uint8> noteOn { 0x90, note, 100 };
-    if (! player.send (output, noteOn))
+    if (! sender.send (output, noteOn))
         return -1.0;
 
     std::optional<juce::uint32> sentAt, arrivedAt;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (500);
     while (std::chrono::steady_clock::now() < deadline)
     {
-        for (const auto& e : player.waitForReceived (input, 1, 1))
+        for (const auto& e : receiver.waitForReceived (input, 1, 1))
             if (e.bytes == noteOn && ! arrivedAt.has_value())
                 arrivedAt = e.frame;
-        // Read after the arrivals: the player logs a note before anyone can receive it.
-        for (const auto& e : player.takeSent())
+        // Read after the arrivals: the sender logs a note before anyone can receive it.
+        for (const auto& e : sender.takeSent())
             if (e.bytes == noteOn)
                 sentAt = e.frame;
 
         if (sentAt.has_value() && arrivedAt.has_value())
         {
-            player.send (output, { 0x80, note, 0 });
+            sender.send (output, { 0x80, note, 0 });
             return (double) (juce::int32) (*arrivedAt - *sentAt);
         }
     }
-    player.send (output, { 0x80, note, 0 });
+    sender.send (output, { 0x80, note, 0 });
     return -1.0;
 }
 
@@ -219,8 +223,9 @@ static void BM_LoopbackToPortLatency (benchmark::State& state)
         {
             // Alternating, so that both paths meet the same conditions.
             const auto note = (juce::uint8) (36 + i % 48);
-            const auto a = measureOnce (*program.player, ProgramOnJack::toPass, ProgramOnJack::fromPass, note);
-            const auto b = measureOnce (*program.player, ProgramOnJack::toLoopback, ProgramOnJack::fromPort01, note);
+            const auto a = measureOnce (*program.sender, ProgramOnJack::toPass, *program.receiver, ProgramOnJack::fromPass, note);
+            const auto b =
+                measureOnce (*program.sender, ProgramOnJack::toLoopback, *program.receiver, ProgramOnJack::fromPort01, note);
 
             if (a >= 0)
                 passLatency.push_back (a);
@@ -272,9 +277,9 @@ static void BM_RepeaterIntervalsAtPort (benchmark::State& state)
     std::vector<double> intervals;
     for (auto _ : state)
     {
-        program.player->send (ProgramOnJack::toLoopback, { 0x90, 60, 100 });
+        program.sender->send (ProgramOnJack::toLoopback, { 0x90, 60, 100 });
         const auto events = program.listen ((int) state.range (1) * 1000 + 250);
-        program.player->send (ProgramOnJack::toLoopback, { 0x80, 60, 0 });
+        program.sender->send (ProgramOnJack::toLoopback, { 0x80, 60, 0 });
 
         std::optional<juce::uint32> previous;
         for (const auto& e : events)
@@ -323,7 +328,7 @@ static void BM_HumanizerStaggerAtPort (benchmark::State& state)
     {
         for (int trial = 0; trial < (int) state.range (1); ++trial)
         {
-            program.player->send (ProgramOnJack::toLoopback, { 0xb0, 7, 100 });
+            program.sender->send (ProgramOnJack::toLoopback, { 0xb0, 7, 100 });
             std::array<std::optional<juce::uint32>, 4> frames;
             for (const auto& e : program.listen (220))
                 for (size_t r = 0; r < 4; ++r)
@@ -374,9 +379,9 @@ static void BM_LoopbackBurstSpacingAtPort (benchmark::State& state)
     {
         for (int trial = 0; trial < (int) state.range (1); ++trial)
         {
-            program.player->takeSent();
+            program.sender->takeSent();
             for (juce::uint32 i = 0; i < 4; ++i)
-                program.player->sendAt (ProgramOnJack::toLoopback, { 0xb0, (juce::uint8) (20 + i), (juce::uint8) trial },
+                program.sender->sendAt (ProgramOnJack::toLoopback, { 0xb0, (juce::uint8) (20 + i), (juce::uint8) trial },
                                         i * quarter);
 
             auto indexOf = [trial] (const JackTestClient::Event& e)
@@ -389,8 +394,8 @@ static void BM_LoopbackBurstSpacingAtPort (benchmark::State& state)
             for (const auto& e : program.listen (30 + 3 * program.period / 48))
                 if (const auto i = indexOf (e); i >= 0)
                     arrived[(size_t) i] = e.frame;
-            // The frames they really left the player at (a cycle may have begun between two).
-            for (const auto& e : program.player->takeSent())
+            // The frames they really left the sender at (a cycle may have begun between two).
+            for (const auto& e : program.sender->takeSent())
                 if (const auto i = indexOf (e); i >= 0)
                     written[(size_t) i] = e.frame;
 
