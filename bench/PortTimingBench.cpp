@@ -261,6 +261,7 @@ static void BM_LoopbackToPortLatency (benchmark::State& state)
     state.counters["prog_over_period_plus_tick"] = (double) overGoal;
     state.counters["pass_missed"] = passMissed;
     state.counters["prog_missed"] = programMissed;
+    state.counters["late_at_port"] = (double) program.kit->getNumLateSends();
 }
 
 // A Repeater at 120 bpm on row 0 while a key is held for 20 s: the intervals between its
@@ -300,6 +301,7 @@ static void BM_RepeaterIntervalsAtPort (benchmark::State& state)
     state.counters["min_ms"] = minOf (intervals);
     state.counters["max_ms"] = maxOf (intervals);
     state.counters["max_dev_ms"] = worst;
+    state.counters["late_at_port"] = (double) program.kit->getNumLateSends();
 }
 
 // The humanizer's controller stagger at full setting: controller 7 sent to rows 0..3 (all
@@ -359,6 +361,7 @@ static void BM_HumanizerStaggerAtPort (benchmark::State& state)
     }
     state.counters["max_dev_ms"] = worst;
     state.counters["incomplete"] = incomplete;
+    state.counters["late_at_port"] = (double) program.kit->getNumLateSends();
 }
 
 // Four controllers written into the loopback at frames 0, 1/4, 1/2 and 3/4 of one cycle,
@@ -424,6 +427,7 @@ static void BM_LoopbackBurstSpacingAtPort (benchmark::State& state)
     state.counters["spacing_error_max_ms"] = maxOf (spacingError);
     state.counters["max_spacing_error_ms"] = worst;
     state.counters["incomplete"] = incomplete;
+    state.counters["late_at_port"] = (double) program.kit->getNumLateSends();
 }
 
 BENCHMARK (BM_LoopbackToPortLatency)

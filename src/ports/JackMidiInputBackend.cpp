@@ -23,8 +23,9 @@ public:
 
     bool connectTo (const juce::String& source)
     {
-        handle = kit.connect (portIndex, VirtualPortKit::Mode::receive,
-                              [this] (const juce::uint8* data, int numBytes) { receive (data, numBytes); });
+        handle =
+            kit.connect (portIndex, VirtualPortKit::Mode::receive,
+                         [this] (const juce::uint8* data, int numBytes, SteadyTime moment) { receive (data, numBytes, moment); });
         return handle != VirtualPortKit::noHandle && kit.connectSource (source, portIndex);
     }
 
@@ -32,12 +33,12 @@ public:
     void stop() override { running.store (false); }
 
 private:
-    /** Called on the kit's receive thread. */
-    void receive (const juce::uint8* data, int numBytes)
+    /** Called on the kit's receive thread. The message carries its frame's moment. */
+    void receive (const juce::uint8* data, int numBytes, SteadyTime moment)
     {
         if (! running.load())
             return;
-        if (const auto message = IncomingMidiBytes::toMessage (data, numBytes))
+        if (const auto message = IncomingMidiBytes::toMessage (data, numBytes, IncomingMidiBytes::toTimeStamp (moment)))
             callback.handleIncomingMidiMessage (nullptr, *message);
     }
 

@@ -46,8 +46,43 @@ JackPortKit::JackPortKit (jack_client_t* c) : client (c)
     receiveThread = std::thread ([this] { receiveLoop(); });
 }
 
+juce::int64 JackPortKit::measureJackClockOffset()
+{
+    // JACK's default clock source reads CLOCK_MONOTONIC, the steady clock's own, and this
+    // comes out as 0; a server set to another source (-c) has its own origin. The reading
+    // between the two closest steady readings wins.
+    juce::int64 best = 0;
+    auto narrowest = std::chrono::steady_clock::duration::max();
+    for (int i = 0; i < 16; ++i)
+    {
+        const auto before = std::chrono::steady_clock::now();
+        const auto jack = (juce::int64) jack_get_time();
+        const auto after = std::chrono::steady_clock::now();
+        if (after - before < narrowest)
+        {
+            narrowest = after - before;
+            const auto middle = before.time_since_epoch() + (after - before) / 2;
+            best = jack - std::chrono::duration_cast<std::chrono::microseconds> (middle).count();
+        }
+    }
+    return best;
+}
+
+jack_time_t JackPortKit::toJackTime (SteadyTime moment) const noexcept
+{
+    return (jack_time_t) (std::chrono::duration_cast<std::chrono::microseconds> (moment.time_since_epoch()).count()
+                          + jackClockOffsetUsecs);
+}
+
+SteadyTime JackPortKit::fromJackTime (jack_time_t usecs) const noexcept
+{
+    return SteadyTime (std::chrono::duration_cast<SteadyTime::duration> (
+        std::chrono::microseconds ((juce::int64) usecs - jackClockOffsetUsecs)));
+}
+
 bool JackPortKit::start()
 {
+    jackClockOffsetUsecs = measureJackClockOffset();
     jack_set_process_callback (client, processCallback, this);
     jack_on_info_shutdown (client, shutdownCallback, this);
     return jack_activate (client) == 0;
@@ -134,7 +169,7 @@ VirtualPortKit::Handle JackPortKit::connect (int portIndex, Mode mode, ReceiveCa
     return portIndex;
 }
 
-void JackPortKit::send (Handle handle, const juce::uint8* data, int numBytes)
+void JackPortKit::send (Handle handle, const juce::uint8* data, int numBytes, SteadyTime moment)
 {
     if (! isValidIndex (handle) || data == nullptr || numBytes <= 0 || numBytes > maxEventBytes || serverGone.load())
     {
@@ -145,7 +180,8 @@ void JackPortKit::send (Handle handle, const juce::uint8* data, int numBytes)
     auto& slot = slots[(size_t) handle];
     const juce::SpinLock::ScopedLockType producer (slot.producerLock);
     auto* queue = slot.sendQueue.load (std::memory_order_acquire);
-    if (slot.state.load() != sendingSlot || queue == nullptr || ! queue->push (0, data, (size_t) numBytes))
+    if (slot.state.load() != sendingSlot || queue == nullptr
+        || ! queue->push (0, data, (size_t) numBytes, (juce::int64) toJackTime (moment)))
         droppedSends.fetch_add (1, std::memory_order_relaxed);
 }
 
@@ -266,6 +302,14 @@ int JackPortKit::process (jack_nframes_t numFrames)
 {
     processCyclesStarted.fetch_add (1);
 
+    // Reads JACK's shared timing; no system call.
+    JackCycleTiming cycle;
+    cycle.numFrames = numFrames;
+    jack_nframes_t firstFrame = 0;
+    float periodUsecs = 0.0f;
+    if (jack_get_cycle_times (client, &firstFrame, &cycle.startUsecs, &cycle.nextUsecs, &periodUsecs) != 0)
+        cycle.startUsecs = cycle.nextUsecs = 0; // not valid: everything at the first frame
+
     bool received = false;
     const auto used = numSlotsUsed.load();
     for (int i = 0; i < used; ++i)
@@ -273,9 +317,9 @@ int JackPortKit::process (jack_nframes_t numFrames)
         auto& slot = slots[(size_t) i];
         const auto state = slot.state.load();
         if (state == sendingSlot)
-            writeQueuedEvents (slot, numFrames);
+            writeQueuedEvents (slot, cycle);
         else if (state == receivingSlot)
-            received = readIncomingEvents (i, slot, numFrames) || received;
+            received = readIncomingEvents (i, slot, cycle) || received;
     }
 
     if (received)
@@ -285,28 +329,36 @@ int JackPortKit::process (jack_nframes_t numFrames)
     return 0;
 }
 
-void JackPortKit::writeQueuedEvents (Slot& slot, jack_nframes_t numFrames)
+void JackPortKit::writeQueuedEvents (Slot& slot, const JackCycleTiming& cycle)
 {
     auto* port = slot.port.load (std::memory_order_acquire);
     auto* queue = slot.sendQueue.load (std::memory_order_acquire);
     if (port == nullptr || queue == nullptr)
         return;
 
-    auto* buffer = jack_port_get_buffer (port, numFrames);
+    auto* buffer = jack_port_get_buffer (port, cycle.numFrames);
     if (buffer == nullptr)
         return;
+
+    const bool timed = cycle.isValid();
     fillJackMidiBuffer (
-        *queue, buffer, numFrames, [] (const MidiByteRing::Header&) { return CyclePlacement::at (0); },
+        *queue, buffer, cycle.numFrames,
+        [&] (const MidiByteRing::Header& h) {
+            return timed ? cycle.placeOnePeriodAfter ((jack_time_t) h.time) : CyclePlacement::at (0);
+        },
         [this] { droppedSends.fetch_add (1, std::memory_order_relaxed); },
-        [] (const jack_midi_data_t*, size_t, jack_nframes_t, bool) {});
+        [this] (const jack_midi_data_t*, size_t, jack_nframes_t, bool late) {
+            if (late)
+                lateSends.fetch_add (1, std::memory_order_relaxed);
+        });
 }
 
-bool JackPortKit::readIncomingEvents (int slotIndex, Slot& slot, jack_nframes_t numFrames)
+bool JackPortKit::readIncomingEvents (int slotIndex, Slot& slot, const JackCycleTiming& cycle)
 {
     auto* port = slot.port.load (std::memory_order_acquire);
     if (port == nullptr)
         return false;
-    auto* buffer = jack_port_get_buffer (port, numFrames);
+    auto* buffer = jack_port_get_buffer (port, cycle.numFrames);
     if (buffer == nullptr)
         return false;
 
@@ -320,7 +372,9 @@ bool JackPortKit::readIncomingEvents (int slotIndex, Slot& slot, jack_nframes_t 
         jack_midi_event_t event;
         if (jack_midi_event_get (&event, buffer, i) != 0)
             continue;
-        if (event.size == 0 || event.size > (size_t) maxEventBytes || ! receiveQueue.push (tag, event.buffer, event.size))
+        // 0: no moment known, the receive thread takes the time of delivery.
+        const auto moment = cycle.isValid() ? (juce::int64) cycle.timeOfFrame (event.time) : 0;
+        if (event.size == 0 || event.size > (size_t) maxEventBytes || ! receiveQueue.push (tag, event.buffer, event.size, moment))
         {
             droppedReceives.fetch_add (1, std::memory_order_relaxed);
             continue;
@@ -347,22 +401,24 @@ void JackPortKit::receiveLoop()
         while (receiveQueue.peek (header))
         {
             receiveQueue.pop (event.data());
-            deliver (header.tag, event.data(), header.size);
+            deliver (header, event.data());
         }
     }
 }
 
-void JackPortKit::deliver (juce::uint32 tag, const juce::uint8* data, int numBytes)
+void JackPortKit::deliver (const MidiByteRing::Header& header, const juce::uint8* data)
 {
-    const auto slotIndex = (int) (tag & ((1u << slotBits) - 1));
+    const auto slotIndex = (int) (header.tag & ((1u << slotBits) - 1));
     if (! isValidIndex (slotIndex))
         return;
 
+    const auto moment = header.time != 0 ? fromJackTime ((jack_time_t) header.time) : std::chrono::steady_clock::now();
     auto& slot = slots[(size_t) slotIndex];
     const std::lock_guard<std::mutex> guard (receiveLock);
-    if (slot.state.load() != receivingSlot || makeTag (slotIndex, slot.generation.load()) != tag || slot.callback == nullptr)
+    if (slot.state.load() != receivingSlot || makeTag (slotIndex, slot.generation.load()) != header.tag
+        || slot.callback == nullptr)
         return;
-    slot.callback (data, numBytes);
+    slot.callback (data, header.size, moment);
 }
 
 bool JackPortKit::waitForProcessCyclesToEnd()

@@ -204,6 +204,7 @@ void DelayedMessageQueue::runDueTicks (int64_t nowTick)
         }
 
         // A callback that removes its own owner stays alive in retiredCallbacks.
+        deliveryTick = entry.dueTick;
         (*callback) (entry.message, entry.argument);
     }
     queue.erase (queue.begin() + (std::ptrdiff_t) kept, queue.end());
@@ -211,6 +212,7 @@ void DelayedMessageQueue::runDueTicks (int64_t nowTick)
     retiredCallbacks.clear();
 
     passTick = -1;
+    deliveryTick = -1;
     earliestDue = TickClient::noTick;
     for (const auto& e : queue)
         earliestDue = std::min (earliestDue, e.dueTick);

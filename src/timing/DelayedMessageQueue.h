@@ -60,6 +60,11 @@ public:
     /** Number of queued messages. */
     int getNumQueued();
 
+    /** The tick the message being handed to a callback was due on: the moment it is meant
+        to leave, even when the pass that delivers it runs late. Only from inside a callback
+        (the scheduler thread, queue lock held). */
+    int64_t getDeliveryTick() const noexcept { return deliveryTick; }
+
     int64_t nextDueTick() override;
     /** Called on the scheduler thread; callbacks run with the queue lock held. */
     void runDueTicks (int64_t nowTick) override;
@@ -109,6 +114,7 @@ private:
     uint64_t usersVersion = 0; // changes whenever `users` does
     int64_t earliestDue = TickClient::noTick;
     int64_t passTick = -1; // the tick being emptied, -1 outside a pass
+    int64_t deliveryTick = -1;         // the due tick of the message in the running callback
     size_t holeBegin = 0, holeEnd = 0; // moved-from entries during a pass
 
     DelayedMessageQueue (std::unique_ptr<EngineClock> clock);

@@ -10,6 +10,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <thread>
 #include <utility>
@@ -30,6 +31,11 @@ public:
         juce::uint32 frame = 0;
         /** The frame within its cycle. */
         juce::uint32 offset = 0;
+        /** The moment of that frame on JACK's clock (microseconds), as JACK mapped it in that
+            cycle: a server that skipped cycles skipped frames, but not time. */
+        juce::int64 usecs = 0;
+        /** The length of its cycle on JACK's clock, as JACK mapped it (microseconds). */
+        juce::int64 cycleUsecs = 0;
         std::vector<juce::uint8> bytes;
     };
 
@@ -152,23 +158,13 @@ public:
 
     jack_nframes_t getPeriod() const { return jack_get_buffer_size (client); }
 
-    /** The frame time of a moment of the steady clock, by JACK's latest cycle timing; the
-        two clocks are related by reading both now. Not on the process thread. */
-    juce::uint32 frameAt (std::chrono::steady_clock::time_point moment) const
+    /** A moment of the steady clock on JACK's clock (microseconds), the two related by
+        reading both now. Any thread but the process thread. */
+    static juce::int64 jackTimeOf (std::chrono::steady_clock::time_point moment)
     {
         const auto steadyNow = std::chrono::steady_clock::now();
         const auto jackNow = (juce::int64) jack_get_time();
-        const auto usecs = jackNow + std::chrono::duration_cast<std::chrono::microseconds> (moment - steadyNow).count();
-        return jack_time_to_frames (client, (jack_time_t) usecs);
-    }
-
-    /** The moment of a frame time on the steady clock, the other way round. */
-    std::chrono::steady_clock::time_point momentOfFrame (juce::uint32 frame) const
-    {
-        const auto steadyNow = std::chrono::steady_clock::now();
-        const auto jackNow = (juce::int64) jack_get_time();
-        const auto usecs = (juce::int64) jack_frames_to_time (client, frame);
-        return steadyNow + std::chrono::microseconds (usecs - jackNow);
+        return jackNow + std::chrono::duration_cast<std::chrono::microseconds> (moment - steadyNow).count();
     }
 
     /** Events too large for a cycle's buffer, or that did not fit the records. */
@@ -214,11 +210,18 @@ private:
         MidiByteRing::Header header;
         while (ring.peek (header))
         {
+            std::vector<juce::uint8> record (header.size);
+            ring.pop (record.data());
+            if (record.size() < sizeof (Timing))
+                continue;
+            Timing timing;
+            std::memcpy (&timing, record.data(), sizeof (Timing));
             Event e;
             e.frame = header.tag;
-            e.offset = (juce::uint32) header.time;
-            e.bytes.resize (header.size);
-            ring.pop (e.bytes.data());
+            e.offset = timing.offset;
+            e.usecs = timing.usecs;
+            e.cycleUsecs = timing.cycleUsecs;
+            e.bytes.assign (record.begin() + (std::ptrdiff_t) sizeof (Timing), record.end());
             events.push_back (std::move (e));
         }
         return events;
@@ -236,6 +239,27 @@ private:
         return 0;
     }
 
+    /** What a logged event's record carries before its bytes. */
+    struct Timing
+    {
+        juce::uint32 offset;
+        juce::int64 usecs, cycleUsecs;
+    };
+
+    /** Logs one event with its frame and timing; false when the log is full. Process thread. */
+    bool log (MidiByteRing& ring, jack_nframes_t cycleStart, jack_nframes_t numFrames, jack_nframes_t offset,
+              const juce::uint8* bytes, size_t size)
+    {
+        if (size + sizeof (Timing) > recordScratch.size())
+            return false;
+        const auto start = (juce::int64) jack_frames_to_time (client, cycleStart);
+        const Timing timing { offset, (juce::int64) jack_frames_to_time (client, cycleStart + offset),
+                              (juce::int64) jack_frames_to_time (client, cycleStart + numFrames) - start };
+        std::memcpy (recordScratch.data(), &timing, sizeof (Timing));
+        std::memcpy (recordScratch.data() + sizeof (Timing), bytes, size);
+        return ring.push (cycleStart + offset, recordScratch.data(), size + sizeof (Timing));
+    }
+
     void process (jack_nframes_t numFrames)
     {
         const auto cycleStart = jack_last_frame_time (client);
@@ -249,7 +273,7 @@ private:
                 [] (const MidiByteRing::Header& h) { return CyclePlacement::at (h.tag); }, [this] { lost.fetch_add (1); },
                 [&] (const jack_midi_data_t* bytes, size_t size, jack_nframes_t frame, bool)
                 {
-                    if (! sentLog.push (cycleStart + frame, bytes, size, frame))
+                    if (! log (sentLog, cycleStart, numFrames, frame, bytes, size))
                         lost.fetch_add (1);
                 });
         }
@@ -267,7 +291,7 @@ private:
                     continue;
                 if (passBuffer != nullptr)
                     jack_midi_event_write (passBuffer, event.time, event.buffer, event.size);
-                if (! inputs[(size_t) i].queue->push (cycleStart + event.time, event.buffer, event.size, event.time))
+                if (! log (*inputs[(size_t) i].queue, cycleStart, numFrames, event.time, event.buffer, event.size))
                     lost.fetch_add (1);
             }
         }
@@ -277,7 +301,8 @@ private:
     std::array<Port, maxPorts> outputs, inputs;
     int numOutputs = 0, numInputs = 0;
     int passInput = -1, passOutput = -1;
-    MidiByteRing sentLog { 1 << 20 };
+    MidiByteRing sentLog { 1 << 22 };
+    std::vector<juce::uint8> recordScratch = std::vector<juce::uint8> (MidiByteRing::maxRecordBytes);
     std::atomic<juce::uint64> lost { 0 };
     std::atomic<int> xruns { 0 };
 
