@@ -93,18 +93,8 @@ class JackPorts : public JackServerFixture
 };
 
 /** A server with a longer period, so that moments within one are many frames apart. */
-class JackPortsAt256Frames : public ::testing::Test
+class JackPortsAt256Frames : public partivox::test::JackServerFixtureAt<256>
 {
-protected:
-    void SetUp() override
-    {
-        const auto problem = server.start (256);
-        ASSERT_TRUE (problem.isEmpty()) << problem;
-    }
-
-    void TearDown() override { server.stop(); }
-
-    partivox::test::JackTestServer server;
 };
 
 /** A client with one input "in", fed by Port 01 of the program. */

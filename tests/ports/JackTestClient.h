@@ -7,11 +7,13 @@
 #include <jack/midiport.h>
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -173,6 +175,22 @@ public:
     /** Cycles the server reported as late, in which a client may have missed its events. */
     int getNumXruns() const { return xruns.load(); }
 
+    /** When the server reported them (JACK's clock, microseconds). */
+    std::vector<juce::int64> getXrunTimes()
+    {
+        const std::lock_guard<std::mutex> guard (xrunLock);
+        return xrunTimes;
+    }
+
+    /** Whether the server reported a late cycle between two moments on JACK's clock, give
+        or take a cycle before and a little after (a report comes once the cycle is over). */
+    bool hadXrunBetween (juce::int64 fromUsecs, juce::int64 toUsecs, juce::int64 cycleUsecs)
+    {
+        const std::lock_guard<std::mutex> guard (xrunLock);
+        return std::any_of (xrunTimes.begin(), xrunTimes.end(),
+                            [&] (juce::int64 t) { return t >= fromUsecs - cycleUsecs && t <= toUsecs + 2 * cycleUsecs + 5000; });
+    }
+
     void close()
     {
         if (client != nullptr)
@@ -227,9 +245,13 @@ private:
         return events;
     }
 
+    /** Called on a JACK thread, not the process thread. */
     static int xrunCallback (void* self)
     {
-        static_cast<JackTestClient*> (self)->xruns.fetch_add (1);
+        auto* me = static_cast<JackTestClient*> (self);
+        me->xruns.fetch_add (1);
+        const std::lock_guard<std::mutex> guard (me->xrunLock);
+        me->xrunTimes.push_back ((juce::int64) jack_get_time());
         return 0;
     }
 
@@ -305,6 +327,8 @@ private:
     std::vector<juce::uint8> recordScratch = std::vector<juce::uint8> (MidiByteRing::maxRecordBytes);
     std::atomic<juce::uint64> lost { 0 };
     std::atomic<int> xruns { 0 };
+    std::mutex xrunLock;
+    std::vector<juce::int64> xrunTimes;
 
     JUCE_DECLARE_NON_COPYABLE (JackTestClient)
 };
