@@ -21,9 +21,9 @@ public:
     /** The message made of the bytes as they are, with that timestamp, or nothing. Any thread. */
     static std::optional<juce::MidiMessage> toMessage (const juce::uint8* data, int numBytes, double timeStamp = 0.0);
 
-    /** A moment as a message timestamp: seconds of the steady clock, which on Linux is the
-        clock the framework's own MIDI inputs stamp their messages with, in the same unit.
-        Any thread. */
+    /** A moment as a message timestamp: seconds of the steady clock, which on Linux is
+        CLOCK_MONOTONIC, the clock (and the unit) of the framework's own MIDI input
+        timestamps there, though those count whole milliseconds. Any thread. */
     static double toTimeStamp (SteadyTime moment) noexcept
     {
         return std::chrono::duration<double> (moment.time_since_epoch()).count();

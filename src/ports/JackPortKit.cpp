@@ -46,43 +46,27 @@ JackPortKit::JackPortKit (jack_client_t* c) : client (c)
     receiveThread = std::thread ([this] { receiveLoop(); });
 }
 
-juce::int64 JackPortKit::measureJackClockOffset()
+jack_time_t JackPortKit::toJackTime (SteadyTime moment) noexcept
 {
-    // JACK's default clock source reads CLOCK_MONOTONIC, the steady clock's own, and this
-    // comes out as 0; a server set to another source (-c) has its own origin. The reading
-    // between the two closest steady readings wins.
-    juce::int64 best = 0;
-    auto narrowest = std::chrono::steady_clock::duration::max();
-    for (int i = 0; i < 16; ++i)
-    {
-        const auto before = std::chrono::steady_clock::now();
-        const auto jack = (juce::int64) jack_get_time();
-        const auto after = std::chrono::steady_clock::now();
-        if (after - before < narrowest)
-        {
-            narrowest = after - before;
-            const auto middle = before.time_since_epoch() + (after - before) / 2;
-            best = jack - std::chrono::duration_cast<std::chrono::microseconds> (middle).count();
-        }
-    }
-    return best;
+    // Both clocks are read now and only the moment's distance from now is carried over:
+    // JACK's clock need not be the steady clock. With JACK 1.9.21 on Linux it is
+    // CLOCK_MONOTONIC_RAW, which has another origin and, not being slewed by time
+    // synchronisation, drifts from CLOCK_MONOTONIC by up to 0.05 %; over the few
+    // milliseconds between a message's moment and now that is far below a frame.
+    const auto steadyNow = std::chrono::steady_clock::now();
+    const auto jackNow = (juce::int64) jack_get_time();
+    return (jack_time_t) (jackNow + std::chrono::duration_cast<std::chrono::microseconds> (moment - steadyNow).count());
 }
 
-jack_time_t JackPortKit::toJackTime (SteadyTime moment) const noexcept
+SteadyTime JackPortKit::fromJackTime (jack_time_t usecs) noexcept
 {
-    return (jack_time_t) (std::chrono::duration_cast<std::chrono::microseconds> (moment.time_since_epoch()).count()
-                          + jackClockOffsetUsecs);
-}
-
-SteadyTime JackPortKit::fromJackTime (jack_time_t usecs) const noexcept
-{
-    return SteadyTime (std::chrono::duration_cast<SteadyTime::duration> (
-        std::chrono::microseconds ((juce::int64) usecs - jackClockOffsetUsecs)));
+    const auto steadyNow = std::chrono::steady_clock::now();
+    const auto jackNow = (juce::int64) jack_get_time();
+    return steadyNow + std::chrono::microseconds ((juce::int64) usecs - jackNow);
 }
 
 bool JackPortKit::start()
 {
-    jackClockOffsetUsecs = measureJackClockOffset();
     jack_set_process_callback (client, processCallback, this);
     jack_on_info_shutdown (client, shutdownCallback, this);
     return jack_activate (client) == 0;

@@ -85,9 +85,10 @@ public:
     /** "client:port" of a connected port, or empty. */
     juce::String getFullPortName (int portIndex) const;
 
-    /** A moment of the steady clock on JACK's clock (microseconds), and back. Any thread. */
-    jack_time_t toJackTime (SteadyTime moment) const noexcept;
-    SteadyTime fromJackTime (jack_time_t usecs) const noexcept;
+    /** A moment near the present on JACK's clock (microseconds), and back: both clocks are
+        read at the call. Any thread but JACK's process thread (the client must be open). */
+    static jack_time_t toJackTime (SteadyTime moment) noexcept;
+    static SteadyTime fromJackTime (jack_time_t usecs) noexcept;
 
 private:
     enum SlotState
@@ -119,9 +120,6 @@ private:
     explicit JackPortKit (jack_client_t* client);
     bool start();
 
-    /** How far JACK's clock is ahead of the steady clock, in microseconds. Message thread. */
-    static juce::int64 measureJackClockOffset();
-
     /** Called on JACK's process thread. */
     static int processCallback (jack_nframes_t numFrames, void* kit);
     /** Called on a JACK thread when the server shuts down. */
@@ -146,8 +144,6 @@ private:
     bool isValidIndex (int index) const noexcept { return index >= 0 && index < maxPorts; }
 
     jack_client_t* client = nullptr;
-    // Measured once before the client is activated; 0 with JACK's default clock source.
-    juce::int64 jackClockOffsetUsecs = 0;
     std::array<Slot, maxPorts> slots;
     std::atomic<int> numSlotsUsed { 0 };
 

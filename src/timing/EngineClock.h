@@ -4,9 +4,8 @@
 #include <chrono>
 #include <cstdint>
 
-/** A moment on std::chrono::steady_clock. On Linux that clock is CLOCK_MONOTONIC, the
-    clock JACK keeps its time with (with its default clock source) and the framework's MIDI
-    input timestamps count, so the engine and the ports can tell each other when. */
+/** A moment on std::chrono::steady_clock (CLOCK_MONOTONIC on Linux): how the engine and
+    the ports tell each other when. A port kit whose system keeps another clock converts. */
 using SteadyTime = std::chrono::steady_clock::time_point;
 
 /** The time base of everything timed in the engine: milliseconds of a monotonic clock.
