@@ -249,8 +249,8 @@ void MidiProcessor::deliverToPort (juce::MidiMessage& message, int portIndex)
 {
     if (portIndex < 0 || portIndex >= outputs.getNumConnectedPorts())
         return;
-    // The tick it was due on, not the moment this pass got round to it.
-    const auto moment = clock.toSteadyTime ((double) timer.getDeliveryTick());
+    // The moment it is meant for, not the one this pass got round to it.
+    const auto moment = clock.toSteadyTime (timer.getDeliveryTime());
     outputs.sendToPort (portIndex, message.getRawData(), message.getRawDataSize(), moment);
 }
 

@@ -116,8 +116,8 @@ private:
     /** Sends to the rows of a split column (-1 or 8) through the humanizer. */
     void sendToSplit (Humanizer& humanizer, const juce::MidiMessage& m, int splitVoice);
     void endCheck();
-    /** The queue's callback for port messages: sends on the port, stamped with the tick the
-        message was due on. Called on the scheduler thread with the queue lock held. */
+    /** The queue's callback for port messages: sends on the port, with the moment the
+        message is meant for. Called on the scheduler thread with the queue lock held. */
     void deliverToPort (juce::MidiMessage& message, int portIndex);
 
     struct SentNotes

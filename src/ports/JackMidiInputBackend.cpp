@@ -2,6 +2,7 @@
 
 #include "ports/IncomingMidiBytes.h"
 #include "ports/MidiPorts.h"
+#include "timing/DelayedMessageQueue.h"
 
 #include <alsa/asoundlib.h>
 #include <atomic>
@@ -39,7 +40,11 @@ private:
         if (! running.load())
             return;
         if (const auto message = IncomingMidiBytes::toMessage (data, numBytes, IncomingMidiBytes::toTimeStamp (moment)))
+        {
+            // What the engine queues for it is meant for the event's own moment.
+            const DelayedMessageQueue::EventTimeScope eventTime (moment);
             callback.handleIncomingMidiMessage (nullptr, *message);
+        }
     }
 
     JackPortKit& kit;

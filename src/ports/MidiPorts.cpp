@@ -1,6 +1,7 @@
 #include "ports/MidiPorts.h"
 
 #include "ports/IncomingMidiBytes.h"
+#include "timing/DelayedMessageQueue.h"
 
 #include <iostream>
 
@@ -87,5 +88,9 @@ void MidiPorts::receiveLoopback (const juce::uint8* data, int numBytes, SteadyTi
 
     const std::lock_guard<std::mutex> guard (loopbackTargetLock);
     if (loopbackEnabled != nullptr && onLoopbackMessage != nullptr && loopbackEnabled())
+    {
+        // What the engine queues for it is meant for the event's own moment.
+        const DelayedMessageQueue::EventTimeScope eventTime (moment);
         onLoopbackMessage (*message);
+    }
 }

@@ -45,9 +45,10 @@ public:
 
     /** Where loopback input goes: onLoopbackMessage gets each message while isEnabled()
         returns true, on the kit's receive thread, as soon as it arrives; its timestamp is
-        the moment of the event (IncomingMidiBytes::toTimeStamp). Replacing the pair (or
-        clearing it with empty functions) waits for a delivery under way, so after it returns
-        the old ones are not called any more. Message thread. */
+        the moment of the event (IncomingMidiBytes::toTimeStamp), and what the engine queues
+        during the call is meant for that moment (DelayedMessageQueue::EventTimeScope).
+        Replacing the pair (or clearing it with empty functions) waits for a delivery under
+        way, so after it returns the old ones are not called any more. Message thread. */
     void setLoopbackTarget (std::function<bool()> isEnabled, std::function<void (const juce::MidiMessage&)> onLoopbackMessage);
 
     /** Sends to a port index that has no connected port. Any thread. */
