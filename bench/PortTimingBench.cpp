@@ -1,9 +1,17 @@
-// Timing at the output ports, in JACK frames, read by a client of the same private server
-// at each event's frame: how long a note takes from "Partivox Loopback" to "Partivox
-// Port 01" (next to a client that passes MIDI straight through, in the same run), how
-// evenly a Repeater's notes leave, how exactly the humanizer's controller stagger arrives,
-// and whether events written at different frames of one cycle keep their spacing. Each
-// runs at 64, 128 and 1024 frames per period (48 kHz).
+// Timing at the output ports, read by a client of the same private server at each event's
+// frame: how long a note takes from "Partivox Loopback" to "Partivox Port 01" (next to a
+// client that passes MIDI straight through, in the same run), how evenly a Repeater's
+// notes leave, how exactly the humanizer's controller stagger arrives, and whether events
+// written at different frames of one cycle keep their spacing. Each runs at 64, 128 and
+// 1024 frames per period (48 kHz).
+//
+// The server runs with real-time priority where the machine allows it (as JACK is run for
+// music; "realtime" says whether it did): without it, the dummy driver of a loaded machine
+// runs late and skips cycles, and JACK's own mapping between its clock and its frames
+// goes astray. Times are the moments of the events' frames as JACK maps them in their
+// cycles, which stay right across skipped cycles (xruns) where frame counts do not; frame
+// counts are given where they say more. A measurement during which the server reported a
+// late cycle is "disturbed": the figures are given for all and for the undisturbed ones.
 
 #include "ports/JackTestClient.h"
 #include "ports/JackTestServer.h"
@@ -88,8 +96,10 @@ public:
     juce::String start (int periodFrames)
     {
         period = periodFrames;
-        if (const auto problem = server.start (period, sampleRate, false); problem.isNotEmpty())
-            return problem;
+        realtime = server.start (period, sampleRate, false, true).isEmpty();
+        if (! realtime)
+            if (const auto problem = server.start (period, sampleRate, false); problem.isNotEmpty())
+                return problem;
 
         kit = JackPortKit::open ("Partivox");
         if (kit == nullptr)
@@ -142,8 +152,12 @@ public:
 
     double framesToMs (double frames) const { return frames / framesPerMs; }
 
+    /** Cycles the server ran late in, as the receiver was told. */
+    int xruns() const { return receiver->getNumXruns(); }
+
     JackTestServer server;
     int period = 0;
+    bool realtime = false;
     std::unique_ptr<JackPortKit> kit;
     SettingsModel settings;
     MatrixModel matrix;
@@ -159,37 +173,53 @@ public:
     std::unique_ptr<JackTestClient> pass, sender, receiver;
 };
 
-/** Sends a note-on on one sender output and waits for it on one receiver input; the frames
-    between the frame it left at and the frame it arrived at, or a negative value when it
-    did not arrive. The note-off follows; whatever else arrives (earlier note-offs) is
-    ignored. */
-double measureOnce (JackTestClient& sender, int output, JackTestClient& receiver, int input, juce::uint8 note)
+/** One note's way: the frames from the frame it left at to the frame it arrived at, and
+    the milliseconds between their moments beyond the period of the cycle it arrived in;
+    disturbed when the server reported a late cycle meanwhile. */
+struct Latency
+{
+    double frames, overPeriodMs;
+    bool disturbed;
+};
+
+/** Sends a note-on on one sender output and waits for it on one receiver input; nothing
+    when it did not arrive. The note-off follows; whatever else arrives (earlier note-offs)
+    is ignored. */
+std::optional<Latency> measureOnce (JackTestClient& sender, int output, JackTestClient& receiver, int input, juce::uint8 note)
 {
     receiver.takeReceived (input);
     const std::vector<juce::uint8> noteOn { 0x90, note, 100 };
     if (! sender.send (output, noteOn))
-        return -1.0;
+        return std::nullopt;
 
-    std::optional<juce::uint32> sentAt, arrivedAt;
+    std::optional<JackTestClient::Event> sentAt, arrivedAt;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (500);
     while (std::chrono::steady_clock::now() < deadline)
     {
         for (const auto& e : receiver.waitForReceived (input, 1, 1))
             if (e.bytes == noteOn && ! arrivedAt.has_value())
-                arrivedAt = e.frame;
+                arrivedAt = e;
         // Read after the arrivals: the sender logs a note before anyone can receive it.
         for (const auto& e : sender.takeSent())
             if (e.bytes == noteOn)
-                sentAt = e.frame;
+                sentAt = e;
 
         if (sentAt.has_value() && arrivedAt.has_value())
         {
             sender.send (output, { 0x80, note, 0 });
-            return (double) (juce::int32) (*arrivedAt - *sentAt);
+            const auto frames = (double) (juce::int32) (arrivedAt->frame - sentAt->frame);
+            const auto beyond = (double) (arrivedAt->usecs - sentAt->usecs - arrivedAt->cycleUsecs) / 1000.0;
+            return Latency { frames, beyond, receiver.hadXrunBetween (sentAt->usecs, arrivedAt->usecs, arrivedAt->cycleUsecs) };
         }
     }
     sender.send (output, { 0x80, note, 0 });
-    return -1.0;
+    return std::nullopt;
+}
+
+/** Milliseconds between the moments of two events' frames. */
+double msBetween (const JackTestClient::Event& earlier, const JackTestClient::Event& later)
+{
+    return (double) (later.usecs - earlier.usecs) / 1000.0;
 }
 
 bool startOrSkip (ProgramOnJack& program, benchmark::State& state)
@@ -197,6 +227,7 @@ bool startOrSkip (ProgramOnJack& program, benchmark::State& state)
     // The engine's device poll is a framework timer, which needs the message manager.
     juce::MessageManager::getInstance();
     const auto problem = program.start ((int) state.range (0));
+    state.counters["realtime"] = program.realtime ? 1.0 : 0.0;
     if (problem.isEmpty())
         return true;
     state.SkipWithError (problem.toRawUTF8());
@@ -214,8 +245,9 @@ static void BM_LoopbackToPortLatency (benchmark::State& state)
         return;
 
     const auto notes = (int) state.range (1);
-    std::vector<double> passLatency, programLatency;
+    std::vector<double> passLatency, programLatency, programBeyond, undisturbedBeyond;
     int passMissed = 0, programMissed = 0;
+    const auto xrunsBefore = program.xruns();
 
     for (auto _ : state)
     {
@@ -227,14 +259,17 @@ static void BM_LoopbackToPortLatency (benchmark::State& state)
             const auto b =
                 measureOnce (*program.sender, ProgramOnJack::toLoopback, *program.receiver, ProgramOnJack::fromPort01, note);
 
-            if (a >= 0)
-                passLatency.push_back (a);
+            if (a.has_value())
+                passLatency.push_back (a->frames);
             else
                 ++passMissed;
 
-            if (b >= 0)
+            if (b.has_value())
             {
-                programLatency.push_back (b);
+                programLatency.push_back (b->frames);
+                programBeyond.push_back (b->overPeriodMs);
+                if (! b->disturbed)
+                    undisturbedBeyond.push_back (b->overPeriodMs);
             }
             else
             {
@@ -253,12 +288,18 @@ static void BM_LoopbackToPortLatency (benchmark::State& state)
     state.counters["prog_min_frames"] = minOf (programLatency);
     state.counters["prog_p50_frames"] = percentile (programLatency, 0.50);
     state.counters["prog_max_frames"] = maxOf (programLatency);
-    // Above one period, in milliseconds: the goal is at most one tick (1 ms).
-    state.counters["prog_max_over_period_ms"] = program.framesToMs (maxOf (programLatency) - period);
-    state.counters["prog_spread_ms"] = program.framesToMs (maxOf (programLatency) - minOf (programLatency));
-    const auto overGoal =
-        std::count_if (programLatency.begin(), programLatency.end(), [&] (double f) { return f > period + framesPerMs; });
+    // Beyond the period, in milliseconds of the moments: the goal is at most one tick (1 ms),
+    // with a spread of at most 1.2 ms.
+    state.counters["prog_beyond_period_min_ms"] = minOf (programBeyond);
+    state.counters["prog_beyond_period_max_ms"] = maxOf (programBeyond);
+    state.counters["prog_spread_ms"] = maxOf (programBeyond) - minOf (programBeyond);
+    const auto overGoal = std::count_if (programBeyond.begin(), programBeyond.end(), [] (double ms) { return ms > 1.0 + 0.02; });
     state.counters["prog_over_period_plus_tick"] = (double) overGoal;
+    state.counters["xruns"] = program.xruns() - xrunsBefore;
+    state.counters["prog_disturbed"] = (double) (programBeyond.size() - undisturbedBeyond.size());
+    state.counters["undisturbed_beyond_period_min_ms"] = minOf (undisturbedBeyond);
+    state.counters["undisturbed_beyond_period_max_ms"] = maxOf (undisturbedBeyond);
+    state.counters["undisturbed_spread_ms"] = maxOf (undisturbedBeyond) - minOf (undisturbedBeyond);
     state.counters["pass_missed"] = passMissed;
     state.counters["prog_missed"] = programMissed;
     state.counters["late_at_port"] = (double) program.kit->getNumLateSends();
@@ -275,32 +316,45 @@ static void BM_RepeaterIntervalsAtPort (benchmark::State& state)
     PluginInstaller::load (program.matrix, 0, 0,
                            PluginInstaller::create (PluginInstaller::Kind::repeater, 0, 120, PluginContext { program.timer }));
 
-    std::vector<double> intervals;
+    std::vector<double> intervals, frameIntervals, undisturbed;
+    const auto xrunsBefore = program.xruns();
     for (auto _ : state)
     {
         program.sender->send (ProgramOnJack::toLoopback, { 0x90, 60, 100 });
         const auto events = program.listen ((int) state.range (1) * 1000 + 250);
         program.sender->send (ProgramOnJack::toLoopback, { 0x80, 60, 0 });
 
-        std::optional<juce::uint32> previous;
+        std::optional<JackTestClient::Event> previous;
         for (const auto& e : events)
         {
             if (! isNoteOn (e))
                 continue;
             if (previous.has_value())
-                intervals.push_back (program.framesToMs ((double) (juce::int32) (e.frame - *previous)));
-            previous = e.frame;
+            {
+                intervals.push_back (msBetween (*previous, e));
+                frameIntervals.push_back (program.framesToMs ((double) (juce::int32) (e.frame - previous->frame)));
+                if (! program.receiver->hadXrunBetween (previous->usecs, e.usecs, e.cycleUsecs))
+                    undisturbed.push_back (intervals.back());
+            }
+            previous = e;
         }
     }
 
-    double worst = 0.0;
-    for (auto i : intervals)
-        worst = std::max (worst, std::abs (i - 500.0));
+    auto worstOf = [] (const std::vector<double>& v) {
+        double worst = 0.0;
+        for (auto i : v)
+            worst = std::max (worst, std::abs (i - 500.0));
+        return worst;
+    };
     state.counters["period_frames"] = program.period;
     state.counters["intervals"] = (double) intervals.size();
     state.counters["min_ms"] = minOf (intervals);
     state.counters["max_ms"] = maxOf (intervals);
-    state.counters["max_dev_ms"] = worst;
+    state.counters["max_dev_ms"] = worstOf (intervals);
+    state.counters["max_dev_in_frames_ms"] = worstOf (frameIntervals);
+    state.counters["xruns"] = program.xruns() - xrunsBefore;
+    state.counters["disturbed"] = (double) (intervals.size() - undisturbed.size());
+    state.counters["undisturbed_max_dev_ms"] = worstOf (undisturbed);
     state.counters["late_at_port"] = (double) program.kit->getNumLateSends();
 }
 
@@ -324,31 +378,39 @@ static void BM_HumanizerStaggerAtPort (benchmark::State& state)
 
     const int values[] = { 100, 103, 95, 108 };
     std::array<std::vector<double>, 4> stagger;
-    int incomplete = 0;
+    int incomplete = 0, disturbed = 0;
+    double undisturbedWorst = 0.0;
+    // The humanizer's delays less the first row's tick: what the queue's tick rules give.
+    const double expected[] = { 0.0, 138.0, 27.0, 166.0 };
+    const auto xrunsBefore = program.xruns();
 
     for (auto _ : state)
     {
         for (int trial = 0; trial < (int) state.range (1); ++trial)
         {
             program.sender->send (ProgramOnJack::toLoopback, { 0xb0, 7, 100 });
-            std::array<std::optional<juce::uint32>, 4> frames;
+            std::array<std::optional<JackTestClient::Event>, 4> rows;
             for (const auto& e : program.listen (220))
                 for (size_t r = 0; r < 4; ++r)
-                    if (e.bytes == std::vector<juce::uint8> { 0xb0, 7, (juce::uint8) values[r] } && ! frames[r].has_value())
-                        frames[r] = e.frame;
+                    if (e.bytes == std::vector<juce::uint8> { 0xb0, 7, (juce::uint8) values[r] } && ! rows[r].has_value())
+                        rows[r] = e;
 
-            if (! std::all_of (frames.begin(), frames.end(), [] (auto& f) { return f.has_value(); }))
+            if (! std::all_of (rows.begin(), rows.end(), [] (auto& f) { return f.has_value(); }))
             {
                 ++incomplete;
                 continue;
             }
+            const auto xrun = program.receiver->hadXrunBetween (rows[0]->usecs, rows[3]->usecs, rows[3]->cycleUsecs);
+            disturbed += xrun ? 1 : 0;
             for (size_t r = 1; r < 4; ++r)
-                stagger[r].push_back (program.framesToMs ((double) (juce::int32) (*frames[r] - *frames[0])));
+            {
+                stagger[r].push_back (msBetween (*rows[0], *rows[r]));
+                if (! xrun)
+                    undisturbedWorst = std::max (undisturbedWorst, std::abs (stagger[r].back() - expected[r]));
+            }
         }
     }
 
-    // The humanizer's delays less the first row's tick: what the queue's tick rules give.
-    const double expected[] = { 0.0, 138.0, 27.0, 166.0 };
     double worst = 0.0;
     state.counters["period_frames"] = program.period;
     for (size_t r = 1; r < 4; ++r)
@@ -362,6 +424,9 @@ static void BM_HumanizerStaggerAtPort (benchmark::State& state)
     state.counters["max_dev_ms"] = worst;
     state.counters["incomplete"] = incomplete;
     state.counters["late_at_port"] = (double) program.kit->getNumLateSends();
+    state.counters["xruns"] = program.xruns() - xrunsBefore;
+    state.counters["disturbed"] = disturbed;
+    state.counters["undisturbed_max_dev_ms"] = undisturbedWorst;
 }
 
 // Four controllers written into the loopback at frames 0, 1/4, 1/2 and 3/4 of one cycle,
@@ -375,8 +440,9 @@ static void BM_LoopbackBurstSpacingAtPort (benchmark::State& state)
         return;
 
     const auto quarter = (juce::uint32) program.period / 4;
-    std::vector<double> spacingError;
+    std::vector<double> spacingError, undisturbed;
     int incomplete = 0;
+    const auto xrunsBefore = program.xruns();
 
     for (auto _ : state)
     {
@@ -393,14 +459,14 @@ static void BM_LoopbackBurstSpacingAtPort (benchmark::State& state)
                     e.bytes.size() == 3 && e.bytes[0] == 0xb0 && e.bytes[1] >= 20 && e.bytes[1] < 24 && e.bytes[2] == trial;
                 return ours ? (int) e.bytes[1] - 20 : -1;
             };
-            std::array<std::optional<juce::uint32>, 4> written, arrived;
+            std::array<std::optional<JackTestClient::Event>, 4> written, arrived;
             for (const auto& e : program.listen (30 + 3 * program.period / 48))
                 if (const auto i = indexOf (e); i >= 0)
-                    arrived[(size_t) i] = e.frame;
+                    arrived[(size_t) i] = e;
             // The frames they really left the sender at (a cycle may have begun between two).
             for (const auto& e : program.sender->takeSent())
                 if (const auto i = indexOf (e); i >= 0)
-                    written[(size_t) i] = e.frame;
+                    written[(size_t) i] = e;
 
             auto complete = [] (const auto& frames)
             { return std::all_of (frames.begin(), frames.end(), [] (auto& f) { return f.has_value(); }); };
@@ -409,11 +475,12 @@ static void BM_LoopbackBurstSpacingAtPort (benchmark::State& state)
                 ++incomplete;
                 continue;
             }
+            const auto xrun = program.receiver->hadXrunBetween (written[0]->usecs, arrived[3]->usecs, arrived[3]->cycleUsecs);
             for (size_t i = 1; i < 4; ++i)
             {
-                const auto had = (double) (juce::int32) (*written[i] - *written[i - 1]);
-                const auto got = (double) (juce::int32) (*arrived[i] - *arrived[i - 1]);
-                spacingError.push_back (program.framesToMs (got - had));
+                spacingError.push_back (msBetween (*arrived[i - 1], *arrived[i]) - msBetween (*written[i - 1], *written[i]));
+                if (! xrun)
+                    undisturbed.push_back (spacingError.back());
             }
         }
     }
@@ -428,6 +495,12 @@ static void BM_LoopbackBurstSpacingAtPort (benchmark::State& state)
     state.counters["max_spacing_error_ms"] = worst;
     state.counters["incomplete"] = incomplete;
     state.counters["late_at_port"] = (double) program.kit->getNumLateSends();
+    state.counters["xruns"] = program.xruns() - xrunsBefore;
+    state.counters["disturbed"] = (double) (spacingError.size() - undisturbed.size()) / 3.0;
+    double undisturbedWorst = 0.0;
+    for (auto s : undisturbed)
+        undisturbedWorst = std::max (undisturbedWorst, std::abs (s));
+    state.counters["undisturbed_max_spacing_error_ms"] = undisturbedWorst;
 }
 
 BENCHMARK (BM_LoopbackToPortLatency)
