@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <pthread.h>
 
 namespace
 {
@@ -69,7 +70,13 @@ bool JackPortKit::start()
 {
     jack_set_process_callback (client, processCallback, this);
     jack_on_info_shutdown (client, shutdownCallback, this);
-    return jack_activate (client) == 0;
+    if (jack_activate (client) != 0)
+        return false;
+
+    // The process thread is libjack's and comes unnamed; named, a look at the program's
+    // threads (top -H, counting each thread's wake-ups) tells it from the kit's own.
+    pthread_setname_np (jack_client_thread_id (client), processThreadName);
+    return true;
 }
 
 JackPortKit::~JackPortKit()
@@ -370,7 +377,7 @@ bool JackPortKit::readIncomingEvents (int slotIndex, Slot& slot, const JackCycle
 
 void JackPortKit::receiveLoop()
 {
-    juce::Thread::setCurrentThreadName ("Partivox JACK receive");
+    juce::Thread::setCurrentThreadName (receiveThreadName);
     std::array<juce::uint8, maxEventBytes> event {};
 
     for (;;)

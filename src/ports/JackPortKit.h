@@ -43,6 +43,10 @@ public:
     static constexpr size_t sendQueueBytes = 128 * 1024;
     /** Shared by all receiving ports. */
     static constexpr size_t receiveQueueBytes = 256 * 1024;
+    /** The names of JACK's process thread of the client and of the kit's receive thread
+        (Linux takes at most 15 characters). */
+    static constexpr const char* processThreadName = "jack process";
+    static constexpr const char* receiveThreadName = "jack receive";
 
     /** Joins the running JACK server as a client of that name, never starting a server;
         nullptr when no server runs. Message thread. */

@@ -170,6 +170,43 @@ TEST_F (JackPorts, ThirtyTwoOutputsAndTheLoopbackExistByExactName)
     EXPECT_EQ (listed, expected);
 }
 
+TEST_F (JackPorts, TheProcessThreadIsNamedAndIsTheOneWokenEveryCycle)
+{
+    // Thread ids of this process whose name is `name`.
+    auto threadsNamed = [] (const juce::String& name) {
+        std::vector<juce::String> ids;
+        for (const auto& task : juce::RangedDirectoryIterator (juce::File ("/proc/self/task"), false, "*",
+                                                                juce::File::findDirectories))
+            if (task.getFile().getChildFile ("comm").loadFileAsString().trim() == name)
+                ids.push_back (task.getFile().getFileName());
+        return ids;
+    };
+    // How often a thread has gone to sleep and been woken so far.
+    auto wakeUpsOf = [] (const juce::String& id) {
+        const auto status = juce::File ("/proc/self/task/" + id + "/status").loadFileAsString();
+        return status.fromFirstOccurrenceOf ("\nvoluntary_ctxt_switches:", false, false).trim().getLargeIntValue();
+    };
+
+    ASSERT_TRUE (threadsNamed (JackPortKit::processThreadName).empty());
+    auto kit = JackPortKit::open ("Partivox");
+    ASSERT_NE (kit, nullptr);
+    const auto process = threadsNamed (JackPortKit::processThreadName);
+    const auto receive = threadsNamed (JackPortKit::receiveThreadName);
+    ASSERT_EQ (process.size(), 1u);
+    ASSERT_EQ (receive.size(), 1u);
+
+    // 64 frames at 48 kHz are 750 cycles a second; the receive thread sleeps while nothing
+    // arrives.
+    const auto processBefore = wakeUpsOf (process[0]), receiveBefore = wakeUpsOf (receive[0]);
+    std::this_thread::sleep_for (std::chrono::milliseconds (500));
+    EXPECT_GT (wakeUpsOf (process[0]) - processBefore, 50);
+    EXPECT_EQ (wakeUpsOf (receive[0]), receiveBefore);
+
+    kit.reset();
+    EXPECT_TRUE (threadsNamed (JackPortKit::processThreadName).empty());
+    EXPECT_TRUE (threadsNamed (JackPortKit::receiveThreadName).empty());
+}
+
 TEST_F (JackPorts, ABurstOnIndexFourLeavesOnPort05InOrder)
 {
     auto kit = JackPortKit::open ("Partivox");
