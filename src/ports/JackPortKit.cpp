@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <pthread.h>
+#include <sched.h>
 
 namespace
 {
@@ -378,6 +379,14 @@ bool JackPortKit::readIncomingEvents (int slotIndex, Slot& slot, const JackCycle
 void JackPortKit::receiveLoop()
 {
     juce::Thread::setCurrentThreadName (receiveThreadName);
+    // What is played in is meant for the moment of its frame, and the engine counts from
+    // the present once that has gone: a receive thread that a loaded machine keeps waiting
+    // makes the note late. It sleeps while nothing arrives, so it may ask for a real-time
+    // priority, below the tick thread's that sends; without the right to it, it keeps its
+    // normal priority.
+    sched_param param {};
+    param.sched_priority = juce::jlimit (sched_get_priority_min (SCHED_FIFO), sched_get_priority_max (SCHED_FIFO), receivePriority);
+    pthread_setschedparam (pthread_self(), SCHED_FIFO, &param);
     std::array<juce::uint8, maxEventBytes> event {};
 
     for (;;)

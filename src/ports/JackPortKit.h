@@ -47,6 +47,8 @@ public:
         (Linux takes at most 15 characters). */
     static constexpr const char* processThreadName = "jack process";
     static constexpr const char* receiveThreadName = "jack receive";
+    /** The real-time priority the receive thread asks for (SCHED_FIFO), when allowed. */
+    static constexpr int receivePriority = 60;
 
     /** Joins the running JACK server as a client of that name, never starting a server;
         nullptr when no server runs. Message thread. */

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <sched.h>
 #include <iostream>
 #include <mutex>
 
@@ -170,7 +171,7 @@ TEST_F (JackPorts, ThirtyTwoOutputsAndTheLoopbackExistByExactName)
     EXPECT_EQ (listed, expected);
 }
 
-TEST_F (JackPorts, TheProcessThreadIsNamedAndIsTheOneWokenEveryCycle)
+TEST_F (JackPorts, JackThreadsAreNamedTheProcessOneWokenEveryCycleTheReceiveOneRealTime)
 {
     // Thread ids of this process whose name is `name`.
     auto threadsNamed = [] (const juce::String& name) {
@@ -201,6 +202,22 @@ TEST_F (JackPorts, TheProcessThreadIsNamedAndIsTheOneWokenEveryCycle)
     std::this_thread::sleep_for (std::chrono::milliseconds (500));
     EXPECT_GT (wakeUpsOf (process[0]) - processBefore, 50);
     EXPECT_EQ (wakeUpsOf (receive[0]), receiveBefore);
+
+    // Where the machine grants real-time priority, the receive thread has it, so that what
+    // is played in reaches the engine at once even on a loaded machine.
+    bool realtimeAllowed = false;
+    std::thread ([&] {
+        sched_param p {};
+        p.sched_priority = 1;
+        realtimeAllowed = pthread_setschedparam (pthread_self(), SCHED_FIFO, &p) == 0;
+    }).join();
+    if (realtimeAllowed)
+    {
+        sched_param p {};
+        EXPECT_EQ (sched_getscheduler ((pid_t) receive[0].getIntValue()), SCHED_FIFO);
+        ASSERT_EQ (sched_getparam ((pid_t) receive[0].getIntValue(), &p), 0);
+        EXPECT_EQ (p.sched_priority, JackPortKit::receivePriority);
+    }
 
     kit.reset();
     EXPECT_TRUE (threadsNamed (JackPortKit::processThreadName).empty());
