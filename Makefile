@@ -8,7 +8,7 @@ LOCK := flock /tmp/partivox-build.lock
 # Paths below the checkout are hashed relative to it, so other checkouts share the compiler cache.
 export CCACHE_BASEDIR := $(CURDIR)
 
-.PHONY: all deps configure build run test tsan bench format clean screenshots fuzz-build fuzz-presets fuzz-globalsave fuzz-remote
+.PHONY: all deps configure build run test tsan bench bench-idle format clean screenshots fuzz-build fuzz-presets fuzz-globalsave fuzz-remote
 
 all: build
 
@@ -33,10 +33,17 @@ tsan: deps
 	@$(LOCK) cmake --build build-tsan -j $(JOBS) --target partivox_tests
 	@cd build-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" xvfb-run -a ./tests/partivox_tests --gtest_filter='$(or $(TSAN_FILTER),Engine*:Delayed*:Humanizer*:Mono*:Poly*:Matrix*:MidiProcessor*)'
 
+# Benchmarks run in a network namespace of their own (the program they start broadcasts).
 bench: deps
 	@$(LOCK) cmake -S . -B build-bench -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Release -DPARTIVOX_BENCH=ON >/dev/null
 	@$(LOCK) cmake --build build-bench -j $(JOBS) --target partivox_bench
-	@xvfb-run -a ./build-bench/bench/partivox_bench $(BENCH_ARGS)
+	@PARTIVOX_APP=$$(find build-bench -type f -name Partivox -perm -u+x | head -n 1) \
+		PARTIVOX_BARE_WINDOW=build-bench/bench/bare-x-window \
+		xvfb-run -a -s "-screen 0 1440x1000x24" unshare --net sh -c 'ip link set lo up && exec ./build-bench/bench/partivox_bench "$$@"' sh $(BENCH_ARGS)
+
+# The running program's CPU, idle and playing, next to a bare JACK client with the same ports.
+bench-idle: build
+	@./scripts/bench-idle.sh $(BUILD_DIR)
 
 # libFuzzer runs (clang): FUZZ_SECONDS each, corpus kept in build-fuzz/corpus-<name>.
 FUZZ_SECONDS ?= 600

@@ -23,7 +23,8 @@ set(allowed_engine   "matrix;plugins;timing;settings;keyboard")
 set(allowed_ports    "engine;timing")
 # Documents, slots, remotes.
 set(allowed_presets  "matrix;plugins;files;looks;settings")
-set(allowed_perform  "presets;engine;keyboard;looks;files")
+# perform: settings for ListenerSet, the models' listener list (the slots have one too).
+set(allowed_perform  "presets;engine;keyboard;looks;files;settings")
 set(allowed_remote   "matrix;perform;settings;files")
 set(allowed_web      "perform;settings;remote;files")
 # The top: the application builds and wires everything.

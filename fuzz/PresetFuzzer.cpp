@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
             clock.advance (1);
             scheduler.runDue();
         }
-        // Repaints and deferred deletions posted by the plugins' editors.
+        // Plugin deletions handed over to the message thread.
         juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
         (void) PresetDocument::summaryOf (tree, matrix.getNumActiveVoices());
         (void) PresetDocument::toXmlText (PresetDocument::saveStateToTree (matrix, "fuzz"));

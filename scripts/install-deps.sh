@@ -14,6 +14,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils imagemagick fonts-liberation2
   iproute2 util-linux
+  groff img2pdf poppler-utils man-db
+  libboost-dev libqrencode-dev
+  chromium chromium-driver zbar-tools
 )
 if [ "${1:-}" = "fuzz" ]; then
   packages+=(clang libclang-rt-14-dev)

@@ -8,7 +8,8 @@
 
 namespace partivox::test
 {
-/** Points HOME at a new empty temporary folder for the rest of the process. */
+/** Points HOME at a new empty temporary folder for the rest of the process, and unsets
+    XDG_CONFIG_HOME so that the program's data folder lies inside it too. */
 inline juce::File useFreshHome()
 {
     auto home = juce::File::getSpecialLocation (juce::File::tempDirectory)
@@ -16,6 +17,7 @@ inline juce::File useFreshHome()
                                    + "-" + juce::String (juce::Random::getSystemRandom().nextInt()));
     home.createDirectory();
     setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    unsetenv ("XDG_CONFIG_HOME");
     return home;
 }
 

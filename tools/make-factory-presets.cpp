@@ -12,14 +12,12 @@
 namespace
 {
 /** Stands in for a real plugin: only its type and parameters go into the document. */
-class StoredPlugin : public Plugin
+class StoredPlugin : public RowPlugin
 {
 public:
-    StoredPlugin (const juce::String& type, int row, ParamList p) : Plugin (type, row), params (std::move (p)) {}
-    ParamList getParams() override { return params; }
-    void setParams (ParamList& list) override { params = list; }
-    void paintPlugin (juce::Graphics&) override {}
-    void resizePlugin() override {}
+    StoredPlugin (const juce::String& type, int row, ParamList p) : RowPlugin (type, row), params (std::move (p)) {}
+    ParamList getParams() const override { return params; }
+    void setParams (const ParamList& list) override { params = list; }
     bool processMessage (juce::MidiMessage&) override { return true; }
 
 private:

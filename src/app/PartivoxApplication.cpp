@@ -1,15 +1,20 @@
 #include "app/PartivoxApplication.h"
 
+#include "PartivoxVersion.h"
 #include "app/QuitDialog.h"
 #include "app/MainComponent.h"
+#include "files/DataFolder.h"
 #include "looks/Palette.h"
+#include "presets/GlobalSettingsStore.h"
 
 const juce::String PartivoxApplication::getApplicationName() { return "Partivox"; }
-const juce::String PartivoxApplication::getApplicationVersion() { return "1.0.1"; }
+const juce::String PartivoxApplication::getApplicationVersion() { return PartivoxVersion::text; }
 bool PartivoxApplication::moreThanOneInstanceAllowed() { return true; }
 
 void PartivoxApplication::initialise (const juce::String&)
 {
+    // Before anything reads the data folder: an earlier build's folder moves to its place.
+    DataFolder::moveFromEarlierPlace (GlobalSettingsStore::rewriteSlotPaths);
     mainWindow = std::make_unique<MainWindow> (getApplicationName());
     // A termination signal quits as a confirmed quit does, without asking.
     quitSignals = std::make_unique<QuitSignals> ([this] { quit(); });
@@ -43,7 +48,7 @@ void PartivoxApplication::systemRequestedQuit()
     juce::DialogWindow::LaunchOptions options;
     options.content.setOwned (dialog);
     options.dialogTitle = "Quit Partivox?";
-    options.dialogBackgroundColour = juce::Colour (0xff13161a);
+    options.dialogBackgroundColour = Palette::background;
     options.componentToCentreAround = mainWindow.get();
     options.useNativeTitleBar = true;
     options.escapeKeyTriggersCloseButton = true;
@@ -63,11 +68,22 @@ PartivoxApplication::MainWindow::MainWindow (const juce::String& name)
                       juce::Desktop::getInstance().getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
                       DocumentWindow::allButtons)
 {
+    // Every change of a native window's style makes the framework replace the window with a
+    // new one, so the style is complete before the content (which takes a moment to build)
+    // goes in: the window that appears is the one that stays.
     setUsingNativeTitleBar (true);
-    setContentOwned (new MainComponent(), true);
+    setResizeLimits (MainComponent::minimumWidth, MainComponent::minimumHeight, MainComponent::maximumSize,
+                     MainComponent::maximumSize);
     setResizable (true, true);
+    setContentOwned (new MainComponent(), true);
     setTopLeftPosition (getX(), getY() - getTitleBarHeight());
     setVisible (true);
+}
+
+void PartivoxApplication::MainWindow::focusGained (FocusChangeType)
+{
+    if (auto* content = getContentComponent())
+        content->grabKeyboardFocus();
 }
 
 void PartivoxApplication::MainWindow::closeButtonPressed()

@@ -29,6 +29,9 @@ public:
     public:
         explicit MainWindow (const juce::String& name);
         void closeButtonPressed() override;
+        /** The content takes the focus whenever the window gets it, so the shortcuts work
+            from the moment the window is shown. */
+        void focusGained (FocusChangeType) override;
 
     private:
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)

@@ -1,25 +1,48 @@
 #include "app/PartivoxCore.h"
 
+#include <iostream>
+
 namespace
 {
 JackPortKit* asJackKit (VirtualPortKit* kit) { return dynamic_cast<JackPortKit*> (kit); }
+
+std::unique_ptr<VirtualPortKit> makePortKit (const PartivoxCore::Options& options)
+{
+    if (options.makePortKit != nullptr)
+        if (auto kit = options.makePortKit())
+            return kit;
+    return VirtualPortKit::createDefault (MidiPorts::getApplicationName());
+}
 } // namespace
 
-PartivoxCore::PartivoxCore()
-    : portKit (VirtualPortKit::createDefault (MidiPorts::getApplicationName())),
+PartivoxCore::PartivoxCore (Options options)
+    : portKit (makePortKit (options)),
       ports (*portKit),
+      portActivity (ports),
+      feedbackGuard (DelayedMessageQueue::getInstance()->getScheduler().getClock()),
       inputBackend (asJackKit (portKit.get())),
-      processor ({ settings, matrix, switches, keyboard, inputs, inputBackend, ports, *DelayedMessageQueue::getInstance() }),
+      engine ({ settings, matrix, switches, heldNotes, inputs, inputBackend, watchedOutputs, *DelayedMessageQueue::getInstance() }),
+      server (options.remote),
       presets (matrix, PluginContext::program()),
-      slots (keyboard),
+      slots (heldNotes),
       remoteSync (server, slots, switches, matrix),
-      globalSave (settings, inputs, makeGlobalSaveHooks())
+      webRemote (slots, switches, options.web),
+      globalSettings (settings, inputs, makeGlobalSettingsHooks())
 {
-    // Loopback input goes to the engine's entry while the settings switch it on.
-    ports.setLoopbackTarget ([this] { return processor.isLoopbackEnabled(); },
-                             [this] (const juce::MidiMessage& m) { processor.processIncomingMidiMessage (m); });
-    matrix.onPluginOutput = [this] (juce::MidiMessage& m, int row) { processor.sendRowOutput (m, row); };
-    processor.setQuickLoadTarget (&slots);
+    // Loopback input goes to the engine's entry while the settings switch it on, through
+    // the feedback guard, which switches it off again when the output comes back in.
+    feedbackGuard.deliver = [this] (const juce::MidiMessage& m) { engine.processIncomingMidiMessage (m); };
+    feedbackGuard.onFeedbackFound = [this] { stopLoopbackFeedback(); };
+    settings.onLoopbackChanged = [this] (bool on) {
+        feedbackGuard.setWatching (on);
+        engine.setLoopbackEnabled (on);
+    };
+    feedbackGuard.setWatching (settings.isLoopbackOn());
+    feedbackGuard.startThread();
+    ports.setLoopbackTarget ([this] { return engine.isLoopbackEnabled(); },
+                             [this] (const juce::MidiMessage& m) { feedbackGuard.handleArrival (m); });
+    matrix.onPluginOutput = [this] (juce::MidiMessage& m, int row) { engine.sendRowOutput (m, row); };
+    engine.setQuickLoadTarget (&slots);
 
     // The quick-load slots load and save through the preset manager.
     slots.services.loadPreset = [this] (const juce::File& file) {
@@ -38,23 +61,35 @@ PartivoxCore::PartivoxCore()
     };
     slots.services.readSummary = [] (const juce::File& file) { return PresetManager::readSummary (file); };
 
-    matrix.onStateChanged = [this] { remoteSync.sendMatrix(); };
+    // The browser remote follows the slots and switches itself; the preset's name comes
+    // with every load, which also changes the matrix.
+    webRemote.getCurrentPresetName = [this] { return presets.getCurrentName(); };
+    matrix.onStateChanged = [this] {
+        remoteSync.sendMatrix();
+        webRemote.presetChanged();
+    };
     switches.onPower = [this] (bool on) { powerChanged (on); };
-    switches.onBypass = [this] (bool on) { bypassChanged (on); };
+    switches.onBypass = [this] (bool) { bypassChanged(); };
 
-    globalSave.start();
+    // The settings say whether the browser remote runs, so it starts once they are read.
+    globalSettings.start();
+    webRemote.begin();
 }
 
 PartivoxCore::~PartivoxCore()
 {
-    globalSave.save();
+    globalSettings.save();
 
     // Nothing may reach the engine or the remote while they go.
     switches.onPower = nullptr;
     switches.onBypass = nullptr;
     matrix.onStateChanged = nullptr;
-    processor.setQuickLoadTarget (nullptr);
+    webRemote.getCurrentPresetName = nullptr;
+    engine.setQuickLoadTarget (nullptr);
     ports.setLoopbackTarget ({}, {});
+    feedbackGuard.stopThread();
+    feedbackGuard.onFeedbackFound = nullptr;
+    settings.onLoopbackChanged = nullptr;
     // Plugins report to the engine; they go before it does.
     for (int r = 0; r < MatrixModel::numRows; ++r)
         for (int k = 0; k < MatrixModel::numPluginSlots; ++k)
@@ -62,7 +97,7 @@ PartivoxCore::~PartivoxCore()
     matrix.onPluginOutput = nullptr;
 }
 
-GlobalSettingsStore::Hooks PartivoxCore::makeGlobalSaveHooks()
+GlobalSettingsStore::Hooks PartivoxCore::makeGlobalSettingsHooks()
 {
     GlobalSettingsStore::Hooks h;
     h.getNumSlots = [this] { return slots.getNumSlots(); };
@@ -76,36 +111,57 @@ GlobalSettingsStore::Hooks PartivoxCore::makeGlobalSaveHooks()
         if (viewHooks.setCurrentWindowSize != nullptr)
             viewHooks.setCurrentWindowSize (x, y);
     };
+    h.isWebRemoteOn = [this] { return webRemote.isEnabled(); };
+    h.getWebRemotePort = [this] { return webRemote.getStoredPort(); };
+    h.setWebRemote = [this] (bool on, int port) {
+        webRemote.setStoredPort (port);
+        webRemote.setEnabled (on);
+    };
     return h;
 }
 
 void PartivoxCore::finishStart (ViewHooks hooks)
 {
     viewHooks = std::move (hooks);
-    globalSave.finishStart();
-    if (viewHooks.onSwitchesChanged != nullptr)
-        viewHooks.onSwitchesChanged (switches.isPowerOn(), switches.isBypassOn());
+    globalSettings.finishStart();
 }
 
 void PartivoxCore::powerChanged (bool on)
 {
     if (! on)
     {
-        processor.getMonoStage().reset();
-        processor.getPolyStage().reset();
-        processor.sendAllNotesOff();
+        engine.getMonoStage().reset();
+        engine.getPolyStage().reset();
+        engine.sendAllNotesOff();
     }
-    if (viewHooks.onSwitchesChanged != nullptr)
-        viewHooks.onSwitchesChanged (on, switches.isBypassOn());
     remoteSync.sendPower();
 }
 
-void PartivoxCore::bypassChanged (bool on)
+void PartivoxCore::stopLoopbackFeedback()
 {
-    processor.getMonoStage().reset();
-    processor.getPolyStage().reset();
-    processor.sendAllNotesOff();
-    if (viewHooks.onSwitchesChanged != nullptr)
-        viewHooks.onSwitchesChanged (switches.isPowerOn(), on);
+    settings.setLoopbackOn (false);
+    settings.setLoopbackNotice ("Switched off: the program's own output came back in (a feedback loop).");
+    std::cout << "Loopback input switched off: what arrived on \"" << MidiPorts::getLoopbackPortName()
+              << "\" was the program's own output coming back (an output port is connected to it)." << std::endl;
+
+    const auto silence = [this] {
+        engine.getMonoStage().reset();
+        engine.getPolyStage().reset();
+        engine.sendAllNotesOff();
+    };
+    silence();
+    // What the queue still held (note-offs after the analysis time, humanized delays of up
+    // to a quarter second) leaves after that; silence once more when it has.
+    juce::Timer::callAfterDelay (400, [silence, alive = std::weak_ptr<int> (lifetime)] {
+        if (alive.lock() != nullptr)
+            silence();
+    });
+}
+
+void PartivoxCore::bypassChanged()
+{
+    engine.getMonoStage().reset();
+    engine.getPolyStage().reset();
+    engine.sendAllNotesOff();
     remoteSync.sendBypass();
 }

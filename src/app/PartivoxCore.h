@@ -1,5 +1,8 @@
 #pragma once
 
+#include "engine/ActivityCountingSink.h"
+#include "engine/FeedbackWatchingSink.h"
+#include "engine/LoopbackFeedbackGuard.h"
 #include "engine/MidiProcessor.h"
 #include "keyboard/HeldNotes.h"
 #include "matrix/MatrixModel.h"
@@ -14,11 +17,14 @@
 #include "settings/InputDeviceListModel.h"
 #include "settings/SettingsModel.h"
 #include "settings/SwitchesModel.h"
+#include "web/WebRemote.h"
 
 /** Every subsystem of the program, one of each, built in the order the program starts
     them and destroyed in reverse: the models, the virtual ports, the engine, the remote
-    server, the preset manager, the quick-load slots and the global settings. It is the
-    whole program without a window; the main component owns it and adds the views.
+    server, the preset manager, the quick-load slots, the browser remote and the global
+    settings. It is the
+    whole program without a window; the main component owns it and adds the views, which
+    reach the models through the accessors below.
 
     Message thread, like everything that builds and wires it. */
 class PartivoxCore
@@ -27,14 +33,25 @@ public:
     /** What the window provides to the core. Unset hooks are skipped. */
     struct ViewHooks
     {
-        /** Power or bypass changed: the view shows or hides its overlays. */
-        std::function<void (bool powerOn, bool bypassOn)> onSwitchesChanged;
         /** The main window's current size, and sizing it from fractions of the display. */
         std::function<juce::Rectangle<int>()> getWindowSize;
         std::function<void (float, float)> setCurrentWindowSize;
     };
 
-    PartivoxCore();
+    /** How the program meets the outside; the defaults are the real program's. */
+    struct Options
+    {
+        /** Makes the virtual port kit: JACK, the system's or none, whichever is there. */
+        std::function<std::unique_ptr<VirtualPortKit>()> makePortKit;
+        /** The tablet remote's server: every interface, the protocol's port, discovery on. */
+        RemoteServer::Options remote;
+        /** The browser remote: every interface, the port stored in the settings (45455 by
+            default) unless portOverride names one for this run; the key in the data folder. */
+        WebRemote::Options web;
+    };
+
+    PartivoxCore() : PartivoxCore (Options()) {}
+    explicit PartivoxCore (Options options);
     /** Saves the global settings first, then takes everything down in reverse order. */
     ~PartivoxCore();
 
@@ -42,38 +59,54 @@ public:
         first run written again). Called once the window exists. */
     void finishStart (ViewHooks hooks);
 
-    SettingsModel settings;
-    SwitchesModel switches;
-    MatrixModel matrix;
-    HeldNotes keyboard;
-    InputDeviceListModel inputs;
-
-private:
-    std::unique_ptr<VirtualPortKit> portKit;
-
-public:
-    MidiPorts ports;
-
-private:
-    JackMidiInputBackend inputBackend;
-
-public:
-    MidiProcessor processor;
-    RemoteServer server;
-    PresetManager presets;
-    QuickLoadSlots slots;
-
-private:
-    RemoteSync remoteSync;
-    ViewHooks viewHooks;
-
-public:
-    GlobalSettingsStore globalSave;
+    SettingsModel& getSettings() noexcept { return settings; }
+    SwitchesModel& getSwitches() noexcept { return switches; }
+    MatrixModel& getMatrix() noexcept { return matrix; }
+    HeldNotes& getHeldNotes() noexcept { return heldNotes; }
+    InputDeviceListModel& getInputs() noexcept { return inputs; }
+    MidiProcessor& getEngine() noexcept { return engine; }
+    PresetManager& getPresets() noexcept { return presets; }
+    QuickLoadSlots& getSlots() noexcept { return slots; }
+    /** The engine's output on its way to the ports, counted per port (the activity lights). */
+    ActivityCountingSink& getPortActivity() noexcept { return portActivity; }
+    RemoteServer& getRemoteServer() noexcept { return server; }
+    /** The browser remote: its on/off switch (setEnabled, kept with the global settings) and
+        the addresses to open with the key (getAddressesToOpen), for the settings page. */
+    WebRemote& getWebRemote() noexcept { return webRemote; }
 
 private:
     void powerChanged (bool on);
-    void bypassChanged (bool on);
-    GlobalSettingsStore::Hooks makeGlobalSaveHooks();
+    void bypassChanged();
+    /** The feedback guard found the program's output coming back into the loopback input:
+        loopback off, with the reason for the page and standard output, and every port
+        silenced. Message thread. */
+    void stopLoopbackFeedback();
+    GlobalSettingsStore::Hooks makeGlobalSettingsHooks();
+
+    SettingsModel settings;
+    SwitchesModel switches;
+    MatrixModel matrix;
+    HeldNotes heldNotes;
+    InputDeviceListModel inputs;
+    std::unique_ptr<VirtualPortKit> portKit;
+    MidiPorts ports;
+    // Between the ports and the engine: every message the engine sends is counted here.
+    ActivityCountingSink portActivity;
+    // Watches what leaves for the ports and what the loopback input brings; the engine sends
+    // through it, and it passes everything on to be counted and sent.
+    LoopbackFeedbackGuard feedbackGuard;
+    FeedbackWatchingSink watchedOutputs { portActivity, feedbackGuard };
+    JackMidiInputBackend inputBackend;
+    MidiProcessor engine;
+    RemoteServer server;
+    PresetManager presets;
+    QuickLoadSlots slots;
+    RemoteSync remoteSync;
+    WebRemote webRemote;
+    ViewHooks viewHooks;
+    GlobalSettingsStore globalSettings;
+    // Lets a delayed job know whether the core is still there.
+    std::shared_ptr<int> lifetime = std::make_shared<int> (0);
 
     JUCE_DECLARE_NON_COPYABLE (PartivoxCore)
 };

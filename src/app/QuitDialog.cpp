@@ -2,7 +2,7 @@
 
 #include "looks/Palette.h"
 
-void QuitDialog::paintMessage (juce::Graphics& g)
+void QuitDialog::paintQuestion (juce::Graphics& g)
 {
     g.setColour (juce::Colours::white);
     g.setFont (Fonts::regular (getYesArea().getHeight() * 0.5f));

@@ -6,5 +6,5 @@
 class QuitDialog : public YesNoDialog
 {
 protected:
-    void paintMessage (juce::Graphics&) override;
+    void paintQuestion (juce::Graphics&) override;
 };

@@ -15,9 +15,26 @@ private:
 };
 } // namespace
 
+namespace
+{
+/** Whether the system can have MIDI inputs for the framework at all. On Linux its inputs are
+    the ALSA sequencer's; without the sequencer's device the framework would find none, after
+    reading the sound system's whole configuration again, once a second. */
+bool systemHasMidiInputs()
+{
+#if JUCE_LINUX
+    return juce::File ("/dev/snd/seq").exists();
+#else
+    return true;
+#endif
+}
+} // namespace
+
 juce::StringArray JuceMidiInputBackend::getDeviceNames()
 {
     juce::StringArray names;
+    if (! systemHasMidiInputs())
+        return names;
     for (const auto& d : juce::MidiInput::getAvailableDevices())
         names.add (d.name);
     return names;

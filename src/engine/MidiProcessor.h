@@ -12,6 +12,7 @@
 #include "settings/InputDeviceListModel.h"
 #include "settings/SettingsModel.h"
 #include "settings/SwitchesModel.h"
+#include "timing/MessageThreadTicker.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_events/juce_events.h>
@@ -30,7 +31,7 @@
     It also keeps the list of input devices, opens the ones the user ticks, remembers
     which notes went to which port so it can silence them, and carries out a quick-load
     change that had to wait until every key and the sustain pedal are up. */
-class MidiProcessor : public juce::MidiInputCallback, private juce::Timer, public QueueOwner
+class MidiProcessor : public juce::MidiInputCallback, public QueueOwner
 {
 public:
     static constexpr int numPorts = 32;
@@ -111,7 +112,6 @@ public:
     std::vector<int> getSentNotes (int portIndex);
 
 private:
-    void timerCallback() override;
     void sendToRows (Humanizer& humanizer, const juce::MidiMessage& m, const std::vector<int>& rows);
     /** Sends to the rows of a split column (-1 or 8) through the humanizer. */
     void sendToSplit (Humanizer& humanizer, const juce::MidiMessage& m, int splitVoice);
@@ -125,6 +125,8 @@ private:
         std::array<juce::uint8, 128> order {};
         int count = 0;
         std::bitset<128> present;
+        // The channels the port was sent channel messages on (bypass passes every channel).
+        std::bitset<16> channels;
     };
 
     struct OpenInput
@@ -157,6 +159,9 @@ private:
 
     std::mutex sentNotesLock;
     std::array<SentNotes, numPorts> sentNotes;
+
+    /** The once-a-second look at the device list (the framework offers no notification). */
+    std::unique_ptr<MessageThreadTicker> devicePoll;
 
     // Keeps posted jobs from touching a processor that has gone.
     std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>> (true);

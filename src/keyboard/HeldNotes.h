@@ -1,36 +1,111 @@
 #pragma once
 
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_events/juce_events.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
-#include <functional>
+#include <bitset>
+#include <vector>
 
-/** Sits between the engine and the on-screen keyboard: shows every incoming message and
-    keeps the held-note count and the sustain pedal value that decide whether a preset
-    change must wait for the keys to come up. */
-class HeldNotes
+/** Sits between the engine and the on-screen keyboard: keeps which notes are down on the
+    inputs (for the keyboard to show), the held-note count and the sustain pedal value that
+    decide whether a preset change must wait for the keys to come up.
+
+    The engine calls processMessage on its input threads; the notes' states are atomics, and
+    the listeners hear of changes on the message thread, a burst (a chord) in one call. */
+class HeldNotes : private juce::AsyncUpdater
 {
 public:
-    /** Called on the thread that delivered the message (an input thread). */
-    std::function<void (const juce::MidiMessage&)> onMessage;
+    static constexpr int numNotes = 128;
+    using NoteSet = std::bitset<numNotes>;
 
-    std::atomic<int> heldNoteCount { 0 };
-    std::atomic<int> sustainValue { 0 };
+    ~HeldNotes() override { cancelPendingUpdate(); }
 
-    /** Called on an input thread for every incoming message. */
+    std::atomic<int> heldNoteCount{0};
+    std::atomic<int> sustainValue{0};
+
+    /** Called on an input thread (or the message thread, for keys played with the mouse)
+        for every incoming note and sustain pedal message. Takes no lock; a changed note
+        posts one notification to the message thread until it has been delivered. */
     void processMessage (const juce::MidiMessage& m)
     {
-        if (onMessage != nullptr)
-            onMessage (m);
-
         if (m.isController() && m.getControllerNumber() == 64)
+        {
             sustainValue = m.getControllerValue();
-        else if (m.isNoteOn())
-            ++heldNoteCount;
-        else if (m.isNoteOff())
-            --heldNoteCount;
+            return;
+        }
+        if (!m.isNoteOnOrOff())
+            return;
+
+        const bool on = m.isNoteOn();
+        heldNoteCount += on ? 1 : -1;
+
+        // Malformed input may carry a data byte above 127: it counts, but there is no such note.
+        const auto note = m.getNoteNumber();
+        if (note < 0 || note >= numNotes)
+            return;
+        const auto bit = (std::uint64_t) 1 << (note % 64);
+        auto& word = down[(size_t) (note / 64)];
+        const auto before = on ? word.fetch_or (bit) : word.fetch_and (~bit);
+        if (((before & bit) != 0) != on)
+        {
+            changed[(size_t) (note / 64)].fetch_or (bit);
+            triggerAsyncUpdate();
+        }
     }
 
-    /** Notes count as held while a key is down or the sustain pedal is not up. */
+    /** Notes count as held while a key is down or the sustain pedal is not up. Any thread. */
     bool areNotesHeld() const noexcept { return heldNoteCount.load() > 0 || sustainValue.load() != 0; }
+
+    /** Whether the last message for this note was a note-on with a velocity. Any thread. */
+    bool isNoteDown (int note) const noexcept
+    {
+        if (note < 0 || note >= numNotes)
+            return false;
+        return (down[(size_t) (note / 64)].load() >> (note % 64) & 1) != 0;
+    }
+
+    /** Told on the message thread which notes went down or up since the last call. */
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        virtual void notesChanged (const NoteSet& changedNotes) = 0;
+    };
+
+    /** Message thread. */
+    void addListener (Listener* l)
+    {
+        if (std::find (listeners.begin(), listeners.end(), l) == listeners.end())
+            listeners.push_back (l);
+    }
+    void removeListener (Listener* l) { listeners.erase (std::remove (listeners.begin(), listeners.end(), l), listeners.end()); }
+
+    /** Delivers a pending notification now instead of from the message loop. Message thread. */
+    void deliverPendingChanges() { handleUpdateNowIfNeeded(); }
+
+private:
+    void handleAsyncUpdate() override
+    {
+        NoteSet notes;
+        for (size_t w = 0; w < changed.size(); ++w)
+        {
+            const auto bits = changed[w].exchange (0);
+            for (int b = 0; b < 64; ++b)
+                if ((bits >> b & 1) != 0)
+                    notes.set (w * 64 + (size_t) b);
+        }
+        if (notes.none())
+            return;
+        // A listener may remove itself (or another) while being told.
+        const auto toTell = listeners;
+        for (auto* l : toTell)
+            if (std::find (listeners.begin(), listeners.end(), l) != listeners.end())
+                l->notesChanged (notes);
+    }
+
+    std::array<std::atomic<std::uint64_t>, 2> down{}, changed{};
+    std::vector<Listener*> listeners;
 };

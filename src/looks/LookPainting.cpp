@@ -43,7 +43,6 @@ void drawCaptionedBody (juce::Graphics& g, juce::Rectangle<int> bounds, std::opt
 
 void drawPageSwitch (juce::Graphics& g, juce::Button& button, const juce::String& caption, float cornerFraction, bool hovered)
 {
-
     const auto fill = button.getToggleState() ? std::optional<juce::Colour> (Palette::accent) : std::nullopt;
     drawCaptionedBody (g, button.getLocalBounds(), fill, cornerFraction, caption, 0.73f, hoverWhite (hovered));
 }
@@ -51,7 +50,6 @@ void drawPageSwitch (juce::Graphics& g, juce::Button& button, const juce::String
 void drawImageSwitch (juce::Graphics& g, juce::Button& button, EmbeddedImages::Id image, const juce::String& caption,
                       bool hovered)
 {
-
     const auto inner = innerRect (button.getLocalBounds());
     const auto on = button.getToggleState();
     fillRounded (g, inner, 0.2f * inner.getHeight(), on ? Palette::accent : Palette::control);
@@ -86,7 +84,6 @@ juce::Font comboBoxFont (int boxHeight)
 
 void drawComboBoxFace (juce::Graphics& g, int width, int height, const juce::String& text, const juce::String& summary)
 {
-
     auto face = juce::Rectangle<int> (width, height).toFloat().reduced (1.0f);
     fillRounded (g, face, 0.22f * face.getHeight(), Palette::control);
 
@@ -115,7 +112,6 @@ void drawComboBoxFace (juce::Graphics& g, int width, int height, const juce::Str
 void drawPluginLabel (juce::Graphics& g, juce::Label& label, juce::Colour fill, juce::Colour textColour,
                       const juce::Font& font)
 {
-
     const auto face = label.getLocalBounds().toFloat().reduced (1.0f);
     const auto corner = 0.15f * (float) label.getHeight();
     fillRounded (g, face, corner, fill);

@@ -6,7 +6,6 @@
 void MatrixSliderLAF::drawLinearSlider (juce::Graphics& g, int, int, int width, int height, float, float, float,
                                         juce::Slider::SliderStyle, juce::Slider& slider)
 {
-
     const auto w = (float) width;
     const auto h = (float) height;
     const auto corner = 0.3f * w;

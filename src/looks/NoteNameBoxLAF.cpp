@@ -5,7 +5,6 @@
 
 void NoteNameBoxLAF::drawComboBox (juce::Graphics& g, int width, int height, bool, int, int, int, int, juce::ComboBox& box)
 {
-
     const auto face = juce::Rectangle<int> (width, height).toFloat().reduced (1.0f);
     LookPainting::fillRounded (g, face, 0.2f * face.getHeight(), Palette::noteBox.withMultipliedAlpha (box.isEnabled() ? 1.0f : 0.5f));
 

@@ -27,6 +27,17 @@ public:
         return instance;
     }
 
+    static void releaseNow()
+    {
+        EmbeddedTypefaces* toDelete = nullptr;
+        {
+            const std::lock_guard<std::mutex> lock (instanceLock);
+            toDelete = instance;
+            released = true;
+        }
+        delete toDelete;
+    }
+
     static bool wasReleased()
     {
         const std::lock_guard<std::mutex> lock (instanceLock);
@@ -65,5 +76,6 @@ namespace Fonts
 {
 juce::Font regular (float height) { return fontAt (&EmbeddedTypefaces::regular, height); }
 juce::Font bold (float height) { return fontAt (&EmbeddedTypefaces::bold, height); }
+void release() { EmbeddedTypefaces::releaseNow(); }
 bool haveBeenReleased() { return EmbeddedTypefaces::wasReleased(); }
 } // namespace Fonts

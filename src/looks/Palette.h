@@ -48,6 +48,9 @@ namespace Fonts
 juce::Font regular (float height);
 juce::Font bold (float height);
 
-/** True once the typefaces were released at shutdown. */
+/** Releases the typefaces before the shut-down deletion would; they are not loaded again. */
+void release();
+
+/** True once the typefaces were released. */
 bool haveBeenReleased();
 } // namespace Fonts

@@ -12,7 +12,6 @@ void PopupLAF::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>&
                                   bool isHighlighted, bool isTicked, bool hasSubMenu, const juce::String& text,
                                   const juce::String& shortcutKeyText, const juce::Drawable* icon, const juce::Colour*)
 {
-
     auto r = area.toFloat();
     if (isSeparator)
     {

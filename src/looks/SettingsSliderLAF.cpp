@@ -18,7 +18,6 @@ float linearPosition (const juce::Slider& slider, double value)
 void SettingsSliderLAF::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float, float, float,
                                           juce::Slider::SliderStyle, juce::Slider& slider)
 {
-
     const auto fx = (float) x;
     const auto fy = (float) y;
     const auto w = (float) width;

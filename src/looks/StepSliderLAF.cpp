@@ -5,7 +5,6 @@
 void StepSliderLAF::drawLinearSlider (juce::Graphics& g, int, int, int, int, float, float, float, juce::Slider::SliderStyle,
                                       juce::Slider& slider)
 {
-
     constexpr float frame = 4.0f;
     const auto bounds = slider.getLocalBounds().toFloat();
     g.setColour (juce::Colour (Palette::pluginPanel));

@@ -6,7 +6,6 @@
 void SwitchButtonLAF::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool shouldDrawButtonAsHighlighted,
                                         bool)
 {
-
     const auto enabled = button.isEnabled();
     std::optional<juce::Colour> fill;
     if (button.getToggleState())

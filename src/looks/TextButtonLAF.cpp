@@ -5,7 +5,6 @@
 
 void TextButtonLAF::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool, bool)
 {
-
     const auto& caption = button.getButtonText();
     const auto on = button.getToggleState();
 

@@ -15,7 +15,9 @@ MatrixModel::MatrixModel()
 
 void MatrixModel::setNumActiveVoices (int n)
 {
-    numActiveVoices.store (juce::jlimit (0, numVoices, n));
+    n = juce::jlimit (0, numVoices, n);
+    if (numActiveVoices.exchange (n) != n)
+        listeners.call ([] (Listener& l) { l.numActiveVoicesChanged(); });
     if (onVoicesChanged != nullptr)
         onVoicesChanged();
     if (onStateChanged != nullptr)
@@ -24,12 +26,11 @@ void MatrixModel::setNumActiveVoices (int n)
 
 void MatrixModel::setSplitActive (int voice, bool on, bool notify)
 {
-    if (voice == lowerSplitVoice)
-        lowerSplitActive.store (on);
-    else if (voice == upperSplitVoice)
-        upperSplitActive.store (on);
-    else
+    auto* flag = voice == lowerSplitVoice ? &lowerSplitActive : voice == upperSplitVoice ? &upperSplitActive : nullptr;
+    if (flag == nullptr)
         return;
+    if (flag->exchange (on) != on)
+        listeners.call ([voice] (Listener& l) { l.splitActiveChanged (voice); });
 
     if (notify && onSplitChanged != nullptr)
         onSplitChanged (voice, on);
@@ -37,8 +38,11 @@ void MatrixModel::setSplitActive (int voice, bool on, bool notify)
 
 void MatrixModel::setPolyRange (int start, int end)
 {
-    polyStart.store (start);
-    polyEnd.store (juce::jmax (start, end));
+    end = juce::jmax (start, end);
+    const bool startChanged = polyStart.exchange (start) != start;
+    const bool endChanged = polyEnd.exchange (end) != end;
+    if (startChanged || endChanged)
+        listeners.call ([] (Listener& l) { l.polyRangeChanged(); });
 }
 
 std::atomic<bool>* MatrixModel::cellFor (int row, int voice) noexcept
@@ -69,7 +73,8 @@ void MatrixModel::setCell (int row, int voice, bool on, bool notify)
 {
     if (auto* c = cellFor (row, voice))
     {
-        c->store (on);
+        if (c->exchange (on) != on)
+            listeners.call ([row, voice] (Listener& l) { l.cellChanged (row, voice); });
         if (notify && onCellChanged != nullptr)
             onCellChanged (row, voice);
     }
@@ -82,8 +87,11 @@ int MatrixModel::getPort (int row) const noexcept
 
 void MatrixModel::setPort (int row, int port)
 {
-    if (isValidRow (row))
-        ports[(size_t) row].store (juce::jlimit (0, numRows, port));
+    if (! isValidRow (row))
+        return;
+    port = juce::jlimit (0, numRows, port);
+    if (ports[(size_t) row].exchange (port) != port)
+        listeners.call ([row] (Listener& l) { l.portChanged (row); });
 }
 
 juce::String MatrixModel::getInstrumentName (int row) const
@@ -98,8 +106,21 @@ void MatrixModel::setInstrumentName (int row, const juce::String& name)
 {
     if (! isValidRow (row))
         return;
-    const std::lock_guard<std::mutex> lock (nameLock);
-    names[(size_t) row] = name;
+    {
+        const std::lock_guard<std::mutex> lock (nameLock);
+        if (names[(size_t) row] == name)
+            return;
+        names[(size_t) row] = name;
+    }
+    listeners.call ([row] (Listener& l) { l.instrumentNameChanged (row); });
+}
+
+void MatrixModel::setPlugin (int row, int slot, std::unique_ptr<RowPlugin> plugin)
+{
+    if (! isValidRow (row) || slot < 0 || slot >= numPluginSlots)
+        return;
+    plugins[(size_t) row][(size_t) slot].set (std::move (plugin));
+    listeners.call ([row, slot] (Listener& l) { l.pluginSlotChanged (row, slot); });
 }
 
 void MatrixModel::getTargetsForVoice (int voice, Targets& result) const
@@ -172,8 +193,9 @@ void MatrixModel::clear()
     for (int r = 0; r < numRows; ++r)
     {
         setPort (r, r + 1);
-        for (auto& slot : plugins[(size_t) r])
-            slot.set (nullptr);
+        for (int k = 0; k < numPluginSlots; ++k)
+            if (! plugins[(size_t) r][(size_t) k].isEmpty())
+                setPlugin (r, k, nullptr);
         setInstrumentName (r, {});
     }
 

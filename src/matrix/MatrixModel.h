@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plugins/PluginSlot.h"
+#include "settings/ListenerSet.h"
 
 #include <juce_core/juce_core.h>
 
@@ -17,7 +18,10 @@
 
     The message thread is the only writer. The engine reads from its own threads without
     a lock, so every value it reads is an atomic of its own width; a reader may see a
-    set-up half way through a change (a preset load), which is accepted. */
+    set-up half way through a change (a preset load), which is accepted.
+
+    Views follow every change through the listeners, whatever made it: a gesture, a preset
+    load, a clear, the remote or a shortcut. */
 class MatrixModel
 {
 public:
@@ -33,7 +37,30 @@ public:
         std::vector<int> ports, rows;
     };
 
+    /** Told on the message thread (the only writer) after a value changed; a setter that
+        leaves its value as it was tells nobody. Each call names what changed, so a view
+        repaints only that. */
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        /** A cell of a voice column or (voice -1 or 8) of a split column. */
+        virtual void cellChanged (int /*row*/, int /*voice*/) {}
+        /** "Low" (voice -1) or "Mel" (voice 8) was switched. */
+        virtual void splitActiveChanged (int /*voice*/) {}
+        virtual void numActiveVoicesChanged() {}
+        virtual void polyRangeChanged() {}
+        virtual void portChanged (int /*row*/) {}
+        virtual void instrumentNameChanged (int /*row*/) {}
+        /** A plugin was put into the slot or taken out of it. */
+        virtual void pluginSlotChanged (int /*row*/, int /*slot*/) {}
+    };
+
     MatrixModel();
+
+    /** Message thread. */
+    void addListener (Listener* l) { listeners.add (l); }
+    void removeListener (Listener* l) { listeners.remove (l); }
 
     int getNumActiveVoices() const noexcept { return numActiveVoices.load(); }
     /** Lights the voice buttons below n (so n is kept to 0..8), then fires
@@ -71,6 +98,8 @@ public:
     std::vector<int> getUsedRows() const;
 
     PluginSlot& getPluginSlot (int row, int slot) { return plugins[(size_t) row][(size_t) slot]; }
+    /** Puts a plugin into a slot (nullptr empties it) and tells the listeners. Message thread. */
+    void setPlugin (int row, int slot, std::unique_ptr<RowPlugin> plugin);
     const PluginSlot* getPluginSlots (int row) const { return plugins[(size_t) row].data(); }
 
     /** Runs a message through the row's plugin slots; false when one swallowed it. */
@@ -118,4 +147,6 @@ private:
     std::array<juce::String, numRows> names;
 
     std::array<std::array<PluginSlot, numPluginSlots>, numRows> plugins;
+
+    ListenerSet<Listener> listeners;
 };

@@ -2,7 +2,7 @@
 
 #include "looks/Palette.h"
 
-PluginBackgroundOverlay::PluginBackgroundOverlay (Plugin* p) : plugin (p)
+PluginBackgroundOverlay::PluginBackgroundOverlay()
 {
     setName ("PluginBackgroundOverlay");
 }
@@ -14,6 +14,6 @@ void PluginBackgroundOverlay::paint (juce::Graphics& g)
 
 void PluginBackgroundOverlay::mouseUp (const juce::MouseEvent&)
 {
-    if (onMouseUp != nullptr)
-        onMouseUp();
+    if (auto callback = onMouseUp) // a copy: the call may delete this layer
+        callback();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugins/Plugin.h"
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
 
@@ -9,19 +9,14 @@
 class PluginBackgroundOverlay : public juce::Component
 {
 public:
-    explicit PluginBackgroundOverlay (Plugin* plugin);
+    PluginBackgroundOverlay();
 
     /** Called on a mouse-up anywhere on the layer. It may delete the layer. */
     std::function<void()> onMouseUp;
-
-    /** The plugin whose editor is open, or nullptr once that plugin is gone. */
-    Plugin* getPlugin() const noexcept { return plugin.getComponent(); }
 
     void paint (juce::Graphics&) override;
     void mouseUp (const juce::MouseEvent&) override;
 
 private:
-    juce::Component::SafePointer<Plugin> plugin;
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginBackgroundOverlay)
 };

@@ -1,35 +1,22 @@
 #include "matrix/PluginContainer.h"
 
-#include "plugins/OnLoad.h"
-#include "plugins/Repeater.h"
-#include "plugins/Transposer.h"
-
 PluginContainer::PluginContainer()
 {
     setName ("PluginMovementContainer");
     setInterceptsMouseClicks (false, true);
 }
 
-float PluginContainer::widthPerHeight (const Plugin& plugin)
+void PluginContainer::show (PluginEditor& editor)
 {
-    if (plugin.typeName == Transposer::typeNameText)
-        return 1.63f;
-    if (plugin.typeName == Repeater::typeNameText)
-        return 1.2f;
-    return 1.5f;
-}
-
-void PluginContainer::show (Plugin& plugin)
-{
-    addAndMakeVisible (plugin);
+    addAndMakeVisible (editor);
     resized();
 }
 
-bool PluginContainer::remove (Plugin* plugin)
+bool PluginContainer::remove (PluginEditor* editor)
 {
-    if (plugin == nullptr || getIndexOfChildComponent (plugin) < 0)
+    if (editor == nullptr || getIndexOfChildComponent (editor) < 0)
         return false;
-    removeChildComponent (plugin);
+    removeChildComponent (editor);
     return true;
 }
 
@@ -38,11 +25,11 @@ void PluginContainer::resized()
     const auto area = getLocalBounds().toFloat();
     for (auto* child : getChildren())
     {
-        if (auto* plugin = dynamic_cast<Plugin*> (child))
+        if (auto* editor = dynamic_cast<PluginEditor*> (child))
         {
-            const auto ratio = widthPerHeight (*plugin);
+            const auto ratio = editor->widthPerHeight;
             const auto height = juce::jmin (area.getHeight(), area.getWidth() / ratio);
-            plugin->setBounds (area.withSizeKeepingCentre (ratio * height, height).toNearestInt());
+            editor->setBounds (area.withSizeKeepingCentre (ratio * height, height).toNearestInt());
         }
     }
 }

@@ -1,23 +1,20 @@
 #pragma once
 
-#include "plugins/Plugin.h"
+#include "plugins/PluginEditor.h"
 
 /** The area of the main window in which an open plugin editor is shown. It does not own the
-    editor (the plugin belongs to its slot); it centres it, as tall as fits, at the width
-    its kind asks for. Clicks on its empty area pass through. Message thread. */
+    editor (the editor host does); it centres it, as tall as fits, at the width its kind
+    asks for (PluginEditor::widthPerHeight). Clicks on its empty area pass through.
+    Message thread. */
 class PluginContainer : public juce::Component
 {
 public:
     PluginContainer();
 
-    /** Width of a plugin's editor per unit of height: 1.63 for the Transposer, 1.2 for the
-        Repeater, 1.5 for the OnLoad plugin. */
-    static float widthPerHeight (const Plugin& plugin);
-
     /** Adds the editor and lays it out. */
-    void show (Plugin& plugin);
+    void show (PluginEditor& editor);
     /** Takes the editor out when it is shown here; false when it is not. */
-    bool remove (Plugin* plugin);
+    bool remove (PluginEditor* editor);
 
     void resized() override;
 

@@ -1,9 +1,9 @@
 #include "matrix/PluginEditorHost.h"
 
-#include "plugins/Repeater.h"
+#include "plugins/PluginEditors.h"
 
-PluginEditorHost::PluginEditorHost (MatrixModel& m, juce::Component& parent, PluginContainer& c)
-    : matrix (m), overlayParent (parent), container (c)
+PluginEditorHost::PluginEditorHost (MatrixModel& m, juce::Component& parent, PluginContainer& c) :
+    matrix (m), overlayParent (parent), container (c)
 {
     matrix.closePluginEditor = [this] { closeEditor(); };
 }
@@ -33,8 +33,9 @@ void PluginEditorHost::openEditor (PluginSlotView& field)
     if (overlay != nullptr)
         closeEditor();
 
-    if (auto* repeater = dynamic_cast<Repeater*> (plugin))
-        repeater->refreshPresetList();
+    auto newEditor = PluginEditors::create (*plugin);
+    if (newEditor == nullptr)
+        return;
 
     for (auto& f : fields)
     {
@@ -45,26 +46,25 @@ void PluginEditorHost::openEditor (PluginSlotView& field)
         }
     }
 
-    overlay = std::make_unique<PluginBackgroundOverlay> (plugin);
+    overlay = std::make_unique<PluginBackgroundOverlay>();
     overlay->onMouseUp = [this] { closeEditor(); };
     overlay->setBounds (overlayParent.getLocalBounds());
     overlayParent.addAndMakeVisible (*overlay);
-    container.show (*plugin);
-    container.toFront (false);
 
-    // The plugin outlives this host when the window goes before the matrix does.
-    std::weak_ptr<bool> hostAlive = alive;
-    plugin->onClose = [this, hostAlive] {
-        if (! hostAlive.expired())
-            closeEditor();
-    };
+    editor = std::move (newEditor);
+    editedPlugin = plugin;
+    editedPlugin->addListener (this);
+    editor->onClose = [this] { closeEditor(); };
+    container.show (*editor);
+    container.toFront (false);
 
     overlayParent.resized();
     container.resized();
-    plugin->resized();
+    editor->resized();
 
     if (matrix.onStateChanged != nullptr)
         matrix.onStateChanged();
+    std::weak_ptr<bool> hostAlive = alive;
     auto& model = matrix;
     juce::Timer::callAfterDelay (10, [hostAlive, &model] {
         if (! hostAlive.expired() && model.onStateChanged != nullptr)
@@ -72,11 +72,27 @@ void PluginEditorHost::openEditor (PluginSlotView& field)
     });
 }
 
+void PluginEditorHost::dropEditor()
+{
+    if (editedPlugin != nullptr)
+    {
+        editedPlugin->removeListener (this);
+        editedPlugin = nullptr;
+    }
+    if (editor != nullptr)
+    {
+        container.remove (editor.get());
+        // Moved out first: closing may have been asked for from the editor's own close button.
+        auto closing = std::move (editor);
+        closing.reset();
+    }
+}
+
 void PluginEditorHost::closeEditor()
 {
+    dropEditor();
     if (overlay != nullptr)
     {
-        container.remove (overlay->getPlugin());
         // Moved out first: closing may have been asked for from the overlay's own mouse-up.
         auto closing = std::move (overlay);
         closing.reset();
@@ -90,4 +106,9 @@ void PluginEditorHost::closeEditor()
             f->repaint();
         }
     }
+}
+
+void PluginEditorHost::pluginGoing()
+{
+    dropEditor();
 }

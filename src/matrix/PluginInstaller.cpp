@@ -1,26 +1,26 @@
 #include "matrix/PluginInstaller.h"
 
-#include "plugins/OnLoad.h"
+#include "plugins/OnLoadTrigger.h"
 #include "plugins/ParamText.h"
 #include "plugins/PluginDocumentIds.h"
-#include "plugins/Repeater.h"
+#include "plugins/RepeaterPattern.h"
 #include "plugins/Transposer.h"
 
-std::unique_ptr<Plugin> PluginInstaller::create (Kind kind, int row, int tempo, const PluginContext& context)
+std::unique_ptr<RowPlugin> PluginInstaller::create (Kind kind, int row, int tempo, const PluginContext& context)
 {
     switch (kind)
     {
         case Kind::transposer:
             return std::make_unique<Transposer> (row);
         case Kind::repeater:
-            return std::make_unique<Repeater> (row, tempo, context.timer);
+            return std::make_unique<RepeaterPattern> (row, tempo, context.timer);
         case Kind::onLoad:
-            return std::make_unique<OnLoad> (row, context.timer);
+            return std::make_unique<OnLoadTrigger> (row, context.timer);
     }
     return nullptr;
 }
 
-void PluginInstaller::load (MatrixModel& matrix, int row, int slot, std::unique_ptr<Plugin> plugin)
+void PluginInstaller::load (MatrixModel& matrix, int row, int slot, std::unique_ptr<RowPlugin> plugin)
 {
     if (! isValidSlot (row, slot))
         return;
@@ -35,11 +35,11 @@ void PluginInstaller::load (MatrixModel& matrix, int row, int slot, std::unique_
             if (matrix.onPluginChanged != nullptr)
                 matrix.onPluginChanged();
         };
-        if (auto* repeater = dynamic_cast<Repeater*> (plugin.get()))
-            repeater->onTempoChanged = [&matrix] (int bpm) { setSharedTempo (matrix, bpm); };
+        if (auto* pattern = dynamic_cast<RepeaterPattern*> (plugin.get()))
+            pattern->onTempoChanged = [&matrix] (int bpm) { setSharedTempo (matrix, bpm); };
     }
 
-    matrix.getPluginSlot (row, slot).set (std::move (plugin));
+    matrix.setPlugin (row, slot, std::move (plugin));
 }
 
 int PluginInstaller::getSharedTempo (MatrixModel& matrix)
@@ -49,9 +49,9 @@ int PluginInstaller::getSharedTempo (MatrixModel& matrix)
         for (int s = 0; s < MatrixModel::numPluginSlots; ++s)
         {
             const auto plugin = matrix.getPluginSlot (r, s).get();
-            if (auto* repeater = dynamic_cast<Repeater*> (plugin.get()))
+            if (auto* pattern = dynamic_cast<RepeaterPattern*> (plugin.get()))
             {
-                const auto text = repeater->getTempoText();
+                const auto& text = pattern->getSettings().tempo;
                 return text.isEmpty() ? defaultTempo : ParamText::toInt (text);
             }
         }
@@ -63,8 +63,8 @@ void PluginInstaller::setSharedTempo (MatrixModel& matrix, int bpm)
 {
     for (int r = 0; r < MatrixModel::numRows; ++r)
         for (int s = 0; s < MatrixModel::numPluginSlots; ++s)
-            if (auto* repeater = dynamic_cast<Repeater*> (matrix.getPluginSlot (r, s).get().get()))
-                repeater->setTempoText (juce::String (bpm));
+            if (auto* pattern = dynamic_cast<RepeaterPattern*> (matrix.getPluginSlot (r, s).get().get()))
+                pattern->applySharedTempo (juce::String (bpm));
 }
 
 juce::ValueTree PluginInstaller::writeSlot (MatrixModel& matrix, int row, int slot)
@@ -110,17 +110,17 @@ void PluginInstaller::readSlot (MatrixModel& matrix, int row, int slot, const ju
         plugin->setParams (params);
         load (matrix, row, slot, std::move (plugin));
     }
-    else if (type == Repeater::typeNameText)
+    else if (type == RepeaterPattern::typeNameText)
     {
         auto plugin = create (Kind::repeater, row, defaultTempo, context);
         plugin->setParams (params);
         load (matrix, row, slot, std::move (plugin));
     }
-    else if (type == OnLoad::typeNameText)
+    else if (type == OnLoadTrigger::typeNameText)
     {
         auto plugin = create (Kind::onLoad, row, defaultTempo, context);
-        auto* onLoad = plugin.get();
+        auto* trigger = plugin.get();
         load (matrix, row, slot, std::move (plugin));
-        onLoad->setParams (params);
+        trigger->setParams (params);
     }
 }

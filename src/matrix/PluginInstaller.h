@@ -30,15 +30,16 @@ public:
     static constexpr int defaultTempo = 120;
 
     /** A new plugin of a kind for a row; tempo is only used by a Repeater. */
-    static std::unique_ptr<Plugin> create (Kind kind, int row, int tempo, const PluginContext& context);
+    static std::unique_ptr<RowPlugin> create (Kind kind, int row, int tempo, const PluginContext& context);
 
     /** Connects the plugin to the matrix's hooks and puts it into the slot; the plugin that
         was there is deleted (once no routing thread uses it any more). nullptr empties the slot. */
-    static void load (MatrixModel& matrix, int row, int slot, std::unique_ptr<Plugin> plugin);
+    static void load (MatrixModel& matrix, int row, int slot, std::unique_ptr<RowPlugin> plugin);
 
     /** The tempo of the first Repeater in row, then slot order; defaultTempo without one. */
     static int getSharedTempo (MatrixModel& matrix);
-    /** Sets the tempo field of every Repeater, without notification. */
+    /** Gives every Repeater the tempo (shown at once in an open editor); none of them reports
+        it as an edit of its own. */
     static void setSharedTempo (MatrixModel& matrix, int bpm);
 
     /** The slot as its preset element "Plugin_<slot>": Type "Empty", or Type = the plugin's

@@ -1,7 +1,7 @@
 #include "matrix/PluginSlotView.h"
 
 #include "looks/Palette.h"
-#include "plugins/OnLoad.h"
+#include "plugins/OnLoadTrigger.h"
 #include "matrix/PluginInstaller.h"
 
 PluginSlotView::PluginSlotView (MatrixModel& m, int row, int slotIdx, PluginContext c)
@@ -32,7 +32,7 @@ PluginSlotView::~PluginSlotView()
     menuBox.setLookAndFeel (nullptr);
 }
 
-void PluginSlotView::loadPlugin (std::unique_ptr<Plugin> newPlugin)
+void PluginSlotView::loadPlugin (std::unique_ptr<RowPlugin> newPlugin)
 {
     PluginInstaller::load (matrix, rowIndex, slotIndex, std::move (newPlugin));
     updateMenu();
@@ -104,7 +104,6 @@ void PluginSlotView::resized()
 
 void PluginSlotView::paint (juce::Graphics& g)
 {
-
     const auto area = juce::Rectangle<float> (2.0f, 2.0f, (float) getWidth() - 4.0f, (float) getHeight() - 4.0f);
     if (area.isEmpty())
         return;
@@ -121,8 +120,14 @@ void PluginSlotView::paint (juce::Graphics& g)
     g.setColour (isBeingEdited ? Palette::low.brighter (0.4f) : Palette::accent);
     g.fillRoundedRectangle (area, corner);
 
-    const auto text = plugin->typeName == OnLoad::typeNameText ? juce::String ("TR") : plugin->typeName;
+    const auto text = plugin->typeName == OnLoadTrigger::typeNameText ? juce::String ("TR") : plugin->typeName;
+    // The name shrinks to fit a narrow slot rather than losing its end.
+    auto font = Fonts::bold (0.58f * (float) getHeight());
+    const auto room = area.getWidth() - 0.25f * area.getHeight();
+    const auto width = font.getStringWidthFloat (text);
+    if (width > room && room > 0.0f)
+        font = Fonts::bold (font.getHeight() * room / width);
     g.setColour (juce::Colours::white);
-    g.setFont (Fonts::bold (0.58f * (float) getHeight()));
+    g.setFont (font);
     g.drawText (text, area, juce::Justification::centred, true);
 }

@@ -40,10 +40,10 @@ public:
     bool isBeingEdited = false;
 
     /** The plugin in the slot, or nullptr. */
-    Plugin* getPlugin() const { return slot.get().get(); }
+    RowPlugin* getPlugin() const { return slot.get().get(); }
 
     /** Puts a plugin into the slot (nullptr empties it); the one there before is deleted. */
-    void loadPlugin (std::unique_ptr<Plugin> newPlugin);
+    void loadPlugin (std::unique_ptr<RowPlugin> newPlugin);
 
     /** Fills the menu for the slot's current content. */
     void updateMenu();

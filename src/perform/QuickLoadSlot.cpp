@@ -187,19 +187,48 @@ bool QuickLoadSlot::isPlainFileName (const juce::String& name)
     return true;
 }
 
-bool QuickLoadSlot::rename (const juce::String& newName)
+juce::String QuickLoadSlot::checkNewName (const juce::String& newName) const
 {
-    if (! hasPreset() || ! isPlainFileName (newName))
+    if (! hasPreset())
+        return "The slot's preset file no longer exists.";
+    if (newName.trim().isEmpty())
+        return "A preset name cannot be empty.";
+    if (newName.containsAnyOf ("/\\"))
+        return "A preset name cannot contain \"/\" or \"\\\".";
+    if (newName == "." || newName.contains (".."))
+        return "A preset name cannot be \".\" or contain \"..\".";
+    if (! isPlainFileName (newName))
+        return "A preset name cannot contain control characters.";
+
+    const juce::File oldFile (presetFile);
+    const auto newFile = oldFile.getSiblingFile (newName + oldFile.getFileExtension());
+    if (newFile == oldFile)
+        return "The preset already has this name.";
+    if (newFile.exists())
+        return "A preset named \"" + newName + "\" already exists.";
+    return {};
+}
+
+bool QuickLoadSlot::rename (const juce::String& newName, juce::String* whyRefused)
+{
+    const auto refuse = [whyRefused] (const juce::String& reason) {
+        if (whyRefused != nullptr)
+            *whyRefused = reason;
         return false;
+    };
+
+    if (const auto reason = checkNewName (newName); reason.isNotEmpty())
+        return refuse (reason);
 
     const juce::File oldFile (presetFile);
     const auto newFile = oldFile.getSiblingFile (newName + oldFile.getFileExtension());
 
-    if (newFile == oldFile || newFile.getParentDirectory() != oldFile.getParentDirectory())
-        return false;
+    if (newFile.getParentDirectory() != oldFile.getParentDirectory())
+        return refuse ("A preset name cannot be a path.");
 
+    // Never replaces a file that appeared at the new name meanwhile.
     if (! AtomicFile::moveWithoutReplacing (oldFile, newFile))
-        return false;
+        return refuse ("The preset file could not be renamed.");
 
     if (onRenamed != nullptr)
         onRenamed (oldFile, newFile);

@@ -64,8 +64,12 @@ public:
     /** Moves the preset file to a sibling named newName plus the old extension and
         re-points the slots. Refused, with nothing moved, when the slot is empty, the name
         is not a plain file name (empty, a path separator, "..", control characters) or a
-        file of that name exists. */
-    bool rename (const juce::String& newName);
+        file of that name exists; whyRefused, when given, then receives the reason in words
+        for the user. */
+    bool rename (const juce::String& newName, juce::String* whyRefused = nullptr);
+
+    /** Why rename() would refuse the name, in words for the user; empty when it may go ahead. */
+    juce::String checkNewName (const juce::String& newName) const;
 
     /** A name typed for a file is only ever a file name, never a path. */
     static bool isPlainFileName (const juce::String& name);

@@ -10,14 +10,8 @@ QuickLoadSlots::QuickLoadSlots (const HeldNotes& keyboard)
         slot->onSelected = [this] (QuickLoadSlot& s) { slotSelected (s); };
         slot->onWaiting = [this] (QuickLoadSlot& s) { slotWaiting (s); };
         slot->onRenamed = [this] (const juce::File& o, const juce::File& n) { slotRenamed (o, n); };
-        slot->onSelectionSync = [this] {
-            if (syncSelection != nullptr)
-                syncSelection();
-        };
-        slot->onSlotsSync = [this] {
-            if (syncSlots != nullptr)
-                syncSlots();
-        };
+        slot->onSelectionSync = [this] { selectionChanged(); };
+        slot->onSlotsSync = [this] { slotsChanged(); };
         slots.push_back (std::move (slot));
     }
 }
@@ -48,6 +42,7 @@ void QuickLoadSlots::setCurrentPage (int page)
         return;
 
     currentPage = page;
+    listeners.call ([page] (Listener& l) { l.visiblePageChanged (page); });
     if (syncVisiblePage != nullptr)
         syncVisiblePage (page);
     if (onPageChanged != nullptr)
@@ -87,8 +82,7 @@ void QuickLoadSlots::slotSelected (QuickLoadSlot& selected)
     for (auto& slot : slots)
         slot->setSelected (slot.get() == &selected);
 
-    if (syncSelection != nullptr)
-        syncSelection();
+    selectionChanged();
 }
 
 void QuickLoadSlots::slotWaiting (QuickLoadSlot& waiting)
@@ -104,6 +98,19 @@ void QuickLoadSlots::slotRenamed (const juce::File& oldFile, const juce::File& n
         if (slot->getPresetFile() == oldFile.getFullPathName())
             slot->setPresetFile (newFile);
 
+    slotsChanged();
+}
+
+void QuickLoadSlots::selectionChanged()
+{
+    listeners.call ([] (Listener& l) { l.selectionChanged(); });
+    if (syncSelection != nullptr)
+        syncSelection();
+}
+
+void QuickLoadSlots::slotsChanged()
+{
+    listeners.call ([] (Listener& l) { l.slotsChanged(); });
     if (syncSlots != nullptr)
         syncSlots();
 }

@@ -2,14 +2,15 @@
 
 #include "engine/QuickLoadTarget.h"
 #include "perform/QuickLoadSlot.h"
+#include "settings/ListenerSet.h"
 
 #include <memory>
 #include <vector>
 
 /** The perform page's 100 quick-load slots on five pages of twenty, and the page shown.
     It keeps the invariants between the slots (at most one selected, at most one waiting),
-    reports every change of selection, contents and page through the three sync callbacks
-    the owner connects to the remote, and is what the engine loads slots through.
+    reports every change of selection, contents and page to its listeners (the remotes)
+    and through the three sync callbacks, and is what the engine loads slots through.
 
     Message thread, except hasWaitingSlot(). */
 class QuickLoadSlots : public QuickLoadTarget
@@ -21,6 +22,23 @@ public:
 
     explicit QuickLoadSlots (const HeldNotes& keyboard);
     ~QuickLoadSlots() override;
+
+    /** Follows the slots: each remote that mirrors them is one. Told on the message
+        thread, after the change and before the sync callbacks. */
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        /** The selected or the waiting slot changed. */
+        virtual void selectionChanged() {}
+        /** The contents of a slot changed. */
+        virtual void slotsChanged() {}
+        /** The visible page changed. */
+        virtual void visiblePageChanged (int /*page*/) {}
+    };
+
+    void addListener (Listener* l) { listeners.add (l); }
+    void removeListener (Listener* l) { listeners.remove (l); }
 
     /** The preset manager's operations, installed by the owner; every slot uses them. */
     QuickLoadServices services;
@@ -62,9 +80,12 @@ private:
     void slotSelected (QuickLoadSlot& slot);
     void slotWaiting (QuickLoadSlot& slot);
     void slotRenamed (const juce::File& oldFile, const juce::File& newFile);
+    void selectionChanged();
+    void slotsChanged();
 
     std::vector<std::unique_ptr<QuickLoadSlot>> slots;
     int currentPage = 0;
+    ListenerSet<Listener> listeners;
 
     JUCE_DECLARE_NON_COPYABLE (QuickLoadSlots)
 };

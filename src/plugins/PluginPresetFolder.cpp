@@ -2,6 +2,7 @@
 
 #include "plugins/PluginDocumentIds.h"
 #include "files/AtomicFile.h"
+#include "files/DataFolder.h"
 #include "files/SafeXml.h"
 
 PluginPresetFolder::PluginPresetFolder (const juce::String& folderName) : folder (folderFor (folderName))
@@ -13,8 +14,8 @@ PluginPresetFolder::PluginPresetFolder (const juce::String& folderName) : folder
 
 juce::File PluginPresetFolder::folderFor (const juce::String& folderName)
 {
-    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-        .getChildFile ("Application Support/Orvella/Partivox/Plugins")
+    return DataFolder::get()
+        .getChildFile ("Plugins")
         .getChildFile (folderName)
         .getChildFile ("Presets");
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugins/Plugin.h"
+#include "plugins/RowPlugin.h"
 #include "files/SafeFileName.h"
 
 #include <juce_core/juce_core.h>
@@ -24,7 +24,7 @@ public:
         temporaries an interrupted save left behind. */
     explicit PluginPresetFolder (const juce::String& folderName);
 
-    /** <user application data>/Application Support/Orvella/Partivox/Plugins/<name>/Presets */
+    /** <data folder>/Plugins/<name>/Presets */
     static juce::File folderFor (const juce::String& folderName);
 
     const juce::File& getFolder() const noexcept { return folder; }

@@ -1,10 +1,12 @@
 #include "plugins/PluginSlot.h"
 
+#include <juce_events/juce_events.h>
+
 namespace
 {
-/** Components belong to the message thread: the last reference dropped elsewhere hands
-    the deletion over to it. */
-void deleteOnMessageThread (Plugin* p)
+/** A plugin goes on the message thread, where its editor and its listeners live and where
+    it may still emit: the last reference dropped elsewhere hands the deletion over to it. */
+void deleteOnMessageThread (RowPlugin* p)
 {
     if (p == nullptr)
         return;
@@ -21,10 +23,10 @@ PluginSlot::~PluginSlot()
     set (nullptr);
 }
 
-void PluginSlot::set (std::unique_ptr<Plugin> newPlugin)
+void PluginSlot::set (std::unique_ptr<RowPlugin> newPlugin)
 {
     const bool willHoldOne = newPlugin != nullptr;
-    std::shared_ptr<Plugin> next (newPlugin.release(), deleteOnMessageThread);
+    std::shared_ptr<RowPlugin> next (newPlugin.release(), deleteOnMessageThread);
     if (! willHoldOne)
         occupied.store (false, std::memory_order_release);
     std::atomic_store (&plugin, std::move (next));

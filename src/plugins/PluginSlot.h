@@ -1,7 +1,8 @@
 #pragma once
 
-#include "plugins/Plugin.h"
+#include "plugins/RowPlugin.h"
 
+#include <atomic>
 #include <memory>
 
 /** One of a row's three plugin slots, as the engine sees it: empty or holding a plugin.
@@ -16,7 +17,7 @@ public:
     ~PluginSlot();
 
     /** The plugin now in the slot, kept alive for as long as the caller holds it. Any thread. */
-    std::shared_ptr<Plugin> get() const
+    std::shared_ptr<RowPlugin> get() const
     {
         // Most slots are empty: a plain atomic read spares them the shared pointer's lock.
         if (! occupied.load (std::memory_order_acquire))
@@ -25,12 +26,12 @@ public:
     }
 
     /** Puts a plugin in the slot (or empties it with nullptr). Message thread. */
-    void set (std::unique_ptr<Plugin> newPlugin);
+    void set (std::unique_ptr<RowPlugin> newPlugin);
 
     bool isEmpty() const { return get() == nullptr; }
 
 private:
-    std::shared_ptr<Plugin> plugin;
+    std::shared_ptr<RowPlugin> plugin;
     std::atomic<bool> occupied { false };
 
     JUCE_DECLARE_NON_COPYABLE (PluginSlot)

@@ -1,54 +1,47 @@
 #pragma once
 
-#include "looks/PluginLabelEditorLAF.h"
-#include "looks/PluginLabelLAF.h"
-#include "plugins/Plugin.h"
-#include "plugins/PlusMinusButton.h"
+#include "plugins/RowPlugin.h"
 
 #include <atomic>
 
-/** Shifts the note number of every Note On and Note Off passing its slot by a signed number
-    of semitones, wrapping within 0..127.
+/** A Transposer's only setting. */
+struct TransposerSettings
+{
+    /** Semitones added to every note; any value (results wrap within 0..127). */
+    int semitones = 0;
+};
 
-    The value label's text is the setting: it is what the editor shows and what presets
-    save. The engine's threads read the value from an atomic that follows every change of
-    the text. */
-class Transposer : public Plugin, private juce::Label::Listener
+/** Shifts the note number of every Note On and Note Off passing its slot by a signed number
+    of semitones, wrapping within 0..127. The engine's threads read the value from an
+    atomic that every change on the message thread updates. */
+class Transposer : public RowPlugin
 {
 public:
     static constexpr const char* typeNameText = "Transpose";
 
     explicit Transposer (int rowIndex);
-    ~Transposer() override;
 
-    ParamList getParams() override;
-    void setParams (ParamList& list) override;
-    void paintPlugin (juce::Graphics&) override;
-    void resizePlugin() override;
+    /** Message thread. */
+    const TransposerSettings& getSettings() const noexcept { return settings; }
+    /** Message thread. */
+    void setSettings (const TransposerSettings& newSettings);
+    /** A step button's change (+1, -1, +12, -12), from the current value; no limit but the
+        int range. Message thread. */
+    void step (int semitones);
+
+    /** One pair: ("CurrentTransposition", the value in decimal). */
+    ParamList getParams() const override;
+    /** Takes the first value, whatever its name, as an integer (text that is no number: 0). */
+    void setParams (const ParamList& list) override;
+
     /** Called on an engine thread. */
     bool processMessage (juce::MidiMessage& message) override;
 
-    /** The value as shown. Message thread. */
-    juce::String getValueText() const { return valueLabel.getText(); }
     /** The value the engine uses. Any thread. */
     int getTransposition() const noexcept { return transposition.load (std::memory_order_relaxed); }
 
-    /** A click on one of the step buttons (+1, -1, +12, -12). Message thread. */
-    void step (int semitones);
-
-    juce::Label& getValueLabel() noexcept { return valueLabel; }
-    PlusMinusButton& getStepButton (int index) noexcept { return *stepButtons[(size_t) juce::jlimit (0, 3, index)]; }
-
 private:
-    void labelTextChanged (juce::Label*) override;
-    void editorShown (juce::Label*, juce::TextEditor&) override;
-    /** Sets the text without notification and keeps the engine's copy in step. */
-    void setValueText (const juce::String& text);
-
-    PluginLabelLAF labelLAF;
-    PluginLabelEditorLAF editorLAF;
-    juce::Label valueLabel;
-    std::array<std::unique_ptr<PlusMinusButton>, 4> stepButtons;
+    TransposerSettings settings;
     std::atomic<int> transposition { 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Transposer)

@@ -24,6 +24,9 @@ inline const juce::Identifier windowSizeY ("WindowSizeY");
 inline const juce::Identifier quickLoadPresets ("QuickLoadPresets");
 inline const juce::Identifier partiRemote ("PartiRemote");
 inline const juce::Identifier currentPort ("CurrentPort");
+// The browser remote: its switch (State) and port, in an element that older builds ignore.
+inline const juce::Identifier webRemote ("WebRemote");
+inline const juce::Identifier port ("Port");
 
 inline juce::Identifier input (int i) { return "Input_" + juce::String (i); }
 inline juce::Identifier quickLoadPreset (int i) { return "QLP_" + juce::String (i); }

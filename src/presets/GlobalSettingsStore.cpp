@@ -1,6 +1,7 @@
 #include "presets/GlobalSettingsStore.h"
 
 #include "files/AtomicFile.h"
+#include "files/DataFolder.h"
 #include "presets/GlobalSaveIds.h"
 #include "presets/PresetDocument.h"
 #include "presets/PresetManager.h"
@@ -8,6 +9,8 @@
 
 namespace
 {
+constexpr const char* fileName = "GlobalSave.xml";
+
 juce::Rectangle<int> displayArea (const GlobalSettingsStore::Hooks& hooks)
 {
     if (hooks.getDisplayArea != nullptr)
@@ -29,8 +32,34 @@ GlobalSettingsStore::~GlobalSettingsStore()
     stopTimer();
 }
 
-juce::File GlobalSettingsStore::getFile() { return PresetManager::getDataFolder().getChildFile ("GlobalSave.xml"); }
-juce::File GlobalSettingsStore::getUnreadableCopyFile() { return PresetManager::getDataFolder().getChildFile ("GlobalSave.unreadable.xml"); }
+juce::File GlobalSettingsStore::getFile() { return DataFolder::get().getChildFile (fileName); }
+juce::File GlobalSettingsStore::getUnreadableCopyFile() { return DataFolder::get().getChildFile ("GlobalSave.unreadable.xml"); }
+
+bool GlobalSettingsStore::rewriteSlotPaths (const juce::File& folder, const juce::File& from, const juce::File& to)
+{
+    const auto file = folder.getChildFile (fileName);
+    if (! file.existsAsFile())
+        return true;
+    // A file that does not read is left as it is: the next start keeps it aside as usual.
+    auto xml = SafeXml::load (file);
+    if (xml == nullptr || ! xml->hasTagName (GlobalSaveIds::root.toString()))
+        return true;
+    auto* slots = xml->getChildByName (GlobalSaveIds::quickLoadPresets);
+    if (slots == nullptr)
+        return true;
+
+    bool changed = false;
+    for (int i = 0; i < slots->getNumAttributes(); ++i)
+    {
+        const auto path = slots->getAttributeValue (i);
+        if (! juce::File::isAbsolutePath (path) || ! juce::File (path).isAChildOf (from))
+            continue;
+        const auto moved = to.getChildFile (juce::File (path).getRelativePathFrom (from));
+        slots->setAttribute (juce::Identifier (slots->getAttributeName (i)), moved.getFullPathName());
+        changed = true;
+    }
+    return ! changed || AtomicFile::write (file, xml->toString());
+}
 
 void GlobalSettingsStore::start()
 {
@@ -143,6 +172,14 @@ void GlobalSettingsStore::save()
     remote.setProperty (currentPort, "45454", nullptr);
     tree.appendChild (remote, nullptr);
 
+    if (hooks.isWebRemoteOn != nullptr)
+    {
+        juce::ValueTree web (webRemote);
+        web.setProperty (state, hooks.isWebRemoteOn() ? "1" : "0", nullptr);
+        web.setProperty (port, hooks.getWebRemotePort != nullptr ? hooks.getWebRemotePort() : 0, nullptr);
+        tree.appendChild (web, nullptr);
+    }
+
     const auto file = getFile();
     // A file that could not be read may still hold the user's slot assignments: keep it
     // aside (once) before it is replaced.
@@ -201,6 +238,15 @@ void GlobalSettingsStore::apply (const juce::XmlElement* document)
         const auto path = text (slots, quickLoadPreset (i));
         if (path.isNotEmpty() && juce::File::isAbsolutePath (path) && juce::File (path).existsAsFile() && hooks.setSlotFile != nullptr)
             hooks.setSlotFile (i, juce::File (path));
+    }
+
+    if (hooks.setWebRemote != nullptr)
+    {
+        const auto web = tree.getChildWithName (webRemote);
+        if (web.isValid())
+            hooks.setWebRemote (PresetDocument::parseBool (text (web, state)), PresetDocument::parseInt (text (web, port)));
+        else
+            hooks.setWebRemote (true, 0);
     }
 }
 

@@ -6,8 +6,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** Keeps, between runs, everything that is not part of a preset: the active inputs, the
-    loopback switch, the humanizer and poly timings, zoom and window size, and the
-    quick-load slots. Written when the program closes, read when it has been built.
+    loopback switch, the humanizer and poly timings, zoom and window size, the
+    quick-load slots and the browser remote's switch. Written when the program closes, read when it has been built.
     Message thread only. */
 class GlobalSettingsStore : private juce::Timer
 {
@@ -24,15 +24,27 @@ public:
         std::function<void (float, float)> setCurrentWindowSize;
         /** The usable area of the main display, in pixels. */
         std::function<juce::Rectangle<int>()> getDisplayArea;
+        /** The browser remote's switch and port. A file without them (written by an earlier
+            build) turns the remote on at its default port, given as 0. */
+        std::function<bool()> isWebRemoteOn;
+        std::function<int()> getWebRemotePort;
+        std::function<void (bool on, int port)> setWebRemote;
     };
 
     GlobalSettingsStore (SettingsModel& settings, InputDeviceListModel& inputs, Hooks hooks);
     ~GlobalSettingsStore() override;
 
-    /** ".../Application Support/Orvella/Partivox/GlobalSave.xml". */
+    /** "GlobalSave.xml" in the data folder. */
     static juce::File getFile();
     /** Where an unreadable settings file is kept before a new one replaces it. */
     static juce::File getUnreadableCopyFile();
+
+    /** After the data folder moved from `from` to `to`, with its files now in `folder`: every
+        quick-load path in the settings file there that points below `from` is pointed at the
+        same file below `to`; everything else in the file stays as it is. True when there was
+        nothing to change or the file was written (atomically); false when it could not be.
+        Fits DataFolder::AdjustMovedFiles. */
+    static bool rewriteSlotPaths (const juce::File& folder, const juce::File& from, const juce::File& to);
 
     /** The start-up step: reads the file when it exists, else runs the first-run set-up
         (factory presets on slots) and saves. */

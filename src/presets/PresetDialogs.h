@@ -9,7 +9,7 @@ public:
     TwoLineQuestion (juce::String first, juce::String second);
 
 protected:
-    void paintMessage (juce::Graphics&) override;
+    void paintQuestion (juce::Graphics&) override;
 
 private:
     const juce::String firstLine, secondLine;
@@ -28,3 +28,12 @@ class SaveOverwriteDialog : public TwoLineQuestion
 public:
     explicit SaveOverwriteDialog (const juce::String& fileName);
 };
+
+class PresetManager;
+
+/** The preset manager's real dialogs: the system's file choosers in the presets folder and
+    the two questions, centred on a component of the window (nullptr: the screen). */
+namespace PresetDialogs
+{
+void install (PresetManager& manager, juce::Component* centreAround);
+}

@@ -2,9 +2,9 @@
 
 #include "PartivoxBinaryData.h"
 #include "files/AtomicFile.h"
-#include "presets/PresetDialogs.h"
-#include "presets/PresetIds.h"
+#include "files/DataFolder.h"
 #include "files/SafeXml.h"
+#include "presets/PresetIds.h"
 
 namespace
 {
@@ -12,17 +12,9 @@ juce::Array<juce::File> xmlFilesUnder (const juce::File& folder)
 {
     return folder.findChildFiles (juce::File::findFiles, true, "*.xml");
 }
-
-std::unique_ptr<juce::FileChooser> activeChooser;
 } // namespace
 
-juce::File PresetManager::getDataFolder()
-{
-    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-        .getChildFile ("Application Support")
-        .getChildFile ("Orvella")
-        .getChildFile ("Partivox");
-}
+juce::File PresetManager::getDataFolder() { return DataFolder::get(); }
 
 juce::File PresetManager::getPresetsFolder() { return getDataFolder().getChildFile ("Presets"); }
 juce::File PresetManager::getFactoryPresetsFolder() { return getPresetsFolder().getChildFile ("Factory Presets"); }
@@ -56,73 +48,14 @@ PresetManager::PresetManager (MatrixModel& m, PluginContext context) : matrix (m
     const auto presetsFolder = getPresetsFolder();
     presetsFolder.createDirectory();
     AtomicFile::removeLeftovers (presetsFolder);
-
-    menu.setTextWhenNothingSelected ("Presets");
-    menu.addItem ("New", newItem);
-    menu.addSeparator();
-    menu.addItem ("Open", openItem);
-    menu.addItem ("Save", saveItem);
-    menu.addItem ("Save as", saveAsItem);
-    menu.addSeparator();
-    menu.addItem ("Manage", manageItem);
-    menu.setLookAndFeel (&menuLook);
-    menu.onChange = [this] { menuChosen(); };
-    addAndMakeVisible (menu);
-    showNameAndSummary();
-
-    chooseFileToOpen = [] {
-        activeChooser = std::make_unique<juce::FileChooser> ("Load Preset...", getPresetsFolder(), "*.xml");
-        const auto chosen = activeChooser->browseForFileToOpen() ? activeChooser->getResult() : juce::File();
-        activeChooser.reset();
-        return chosen;
-    };
-    chooseFileToSave = [] {
-        activeChooser = std::make_unique<juce::FileChooser> ("Save Preset As...", getPresetsFolder(), "*.xml");
-        const auto chosen = activeChooser->browseForFileToSave (true) ? activeChooser->getResult() : juce::File();
-        activeChooser.reset();
-        return chosen;
-    };
-    confirmNew = [this] { return YesNoDialog::ask (std::make_unique<NewPresetDialog>(), "Create new?", this); };
-    confirmOverwrite = [this] (const juce::String& fileName) {
-        return YesNoDialog::ask (std::make_unique<SaveOverwriteDialog> (fileName), "Overwrite File?", this);
-    };
 }
 
-PresetManager::~PresetManager()
-{
-    menu.setLookAndFeel (nullptr);
-}
+PresetManager::~PresetManager() = default;
 
-void PresetManager::resized()
+void PresetManager::currentPresetChanged()
 {
-    menu.setBounds (getLocalBounds());
-}
-
-void PresetManager::showNameAndSummary()
-{
-    auto& props = menu.getProperties();
-    props.set (PresetComboboxLAF::presetNameProperty, currentName);
-    props.set (PresetComboboxLAF::presetSummaryProperty, summary);
-    menu.repaint();
-    repaint();
-}
-
-void PresetManager::menuChosen()
-{
-    const auto chosen = menu.getSelectedId();
-    if (chosen == 0)
-        return;
-    menu.setSelectedId (0, juce::dontSendNotification);
-
-    switch (chosen)
-    {
-        case newItem: setNew(); break;
-        case openItem: loadPreset ({}); break;
-        case saveItem: save(); break;
-        case saveAsItem: saveAs(); break;
-        case manageItem: revealPresetsFolder(); break;
-        default: break;
-    }
+    if (onCurrentPresetChanged != nullptr)
+        onCurrentPresetChanged();
 }
 
 juce::String PresetManager::loadPreset (const juce::String& path)
@@ -150,7 +83,7 @@ juce::String PresetManager::loadPreset (const juce::String& path)
         currentName = file.getFileNameWithoutExtension();
     }
 
-    showNameAndSummary();
+    currentPresetChanged();
     if (matrix.onStateChanged != nullptr)
         matrix.onStateChanged();
     return file.getFullPathName();
@@ -182,7 +115,7 @@ void PresetManager::setNew()
     matrix.clear();
     currentName.clear();
     summary.clear();
-    showNameAndSummary();
+    currentPresetChanged();
 }
 
 void PresetManager::saveOverwrite()

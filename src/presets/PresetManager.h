@@ -1,34 +1,27 @@
 #pragma once
 
-#include "looks/PresetComboboxLAF.h"
 #include "matrix/MatrixModel.h"
-#include "presets/PresetSummary.h"
 #include "presets/PresetDocument.h"
+#include "presets/PresetSummary.h"
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include <functional>
+#include <optional>
 
-/** The preset manager behind the preset menu: owns the preset folders, installs the
+/** The preset files behind the preset menu: owns the preset folders, installs the
     factory presets, loads a preset file into the matrix, saves the matrix to a file,
-    starts a new empty set-up, and shows the current preset's name and summary.
-    Everything runs on the message thread; the dialogs are modal. */
-class PresetManager : public juce::Component
+    starts a new empty set-up, and knows the current preset's name and summary.
+
+    It asks the user through four replaceable hooks (a file to open, a file to save, and
+    two questions); the window installs real dialogs (see PresetDialogs), and without them
+    every question counts as cancelled. Message thread. */
+class PresetManager
 {
 public:
-    /** Menu item ids. */
-    enum MenuItem
-    {
-        newItem = 1,
-        openItem,
-        saveItem,
-        saveAsItem,
-        manageItem
-    };
-
     /** Plugins that presets name are built on the context's queue. */
     PresetManager (MatrixModel& matrix, PluginContext pluginContext);
-    ~PresetManager() override;
+    ~PresetManager();
 
-    /** The user's data folder of the program: ".../Application Support/Orvella/Partivox". */
+    /** The program's data folder of this run (DataFolder::get()). */
     static juce::File getDataFolder();
     static juce::File getPresetsFolder();
     static juce::File getFactoryPresetsFolder();
@@ -70,27 +63,23 @@ public:
         nothing when the file does not parse. */
     static std::optional<PresetSummary> readSummary (const juce::File& file);
 
-    /** The dialogs, replaceable for tests: a file to open or save (empty = cancelled), and
-        the two questions (true = confirmed). */
+    /** The dialogs: a file to open or save (File() = cancelled), and the two questions
+        (true = confirmed). Unset: cancelled. */
     std::function<juce::File()> chooseFileToOpen;
     std::function<juce::File()> chooseFileToSave;
     std::function<bool()> confirmNew;
     std::function<bool (const juce::String& fileName)> confirmOverwrite;
 
-    juce::ComboBox& getMenu() noexcept { return menu; }
-
-    void resized() override;
+    /** The current preset's name or summary changed (the menu shows them). */
+    std::function<void()> onCurrentPresetChanged;
 
 private:
-    void menuChosen();
-    void showNameAndSummary();
+    void currentPresetChanged();
 
     MatrixModel& matrix;
     PluginContext pluginContext;
-    juce::ComboBox menu;
-    PresetComboboxLAF menuLook;
     juce::String currentName, summary, currentPath;
     bool lastLoadSucceeded = false;
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManager)
+    JUCE_DECLARE_NON_COPYABLE (PresetManager)
 };

@@ -19,6 +19,11 @@ RemoteServer::RemoteServer (Options o)
 
 RemoteServer::~RemoteServer()
 {
+    // The listening thread sleeps in poll until a client knocks; shutting the listening
+    // socket down wakes it.
+    signalThreadShouldExit();
+    if (listener != nullptr)
+        SocketCalls::shutdownBoth (listener->getRawSocketHandle());
     stopThread (4000);
 
     if (listener != nullptr)
@@ -71,8 +76,11 @@ void RemoteServer::run()
 
     while (! threadShouldExit())
     {
-        const auto ready = SocketCalls::waitForReading (handle, 100);
+        // No time-out: an idle server does not wake. The destructor shuts the socket down.
+        const auto ready = SocketCalls::waitForReading (handle, -1);
 
+        if (threadShouldExit())
+            break;
         if (ready < 0)
             wait (100);
         if (ready <= 0)

@@ -22,9 +22,7 @@ RemoteSync::RemoteSync (RemoteServer& s, QuickLoadSlots& q, SwitchesModel& sw, c
     server.onBypassRequest = [this] (bool on) { switches.setBypass (on, true); };
     server.onVisiblePageRequest = [this] (int page) { slots.setCurrentPage (page); };
 
-    slots.syncSelection = [this] { sendSelection(); };
-    slots.syncSlots = [this] { sendPerformSync(); };
-    slots.syncVisiblePage = [this] (int page) { sendVisiblePage (page); };
+    slots.addListener (this);
 }
 
 RemoteSync::~RemoteSync()
@@ -35,9 +33,7 @@ RemoteSync::~RemoteSync()
     server.onPowerRequest = nullptr;
     server.onBypassRequest = nullptr;
     server.onVisiblePageRequest = nullptr;
-    slots.syncSelection = nullptr;
-    slots.syncSlots = nullptr;
-    slots.syncVisiblePage = nullptr;
+    slots.removeListener (this);
 }
 
 void RemoteSync::sendPerformSync()

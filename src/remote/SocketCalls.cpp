@@ -24,7 +24,7 @@ int pollOne (int handle, short events, int timeoutMs) noexcept
 
     for (;;)
     {
-        const auto result = ::poll (&pfd, 1, juce::jmax (0, timeoutMs));
+        const auto result = ::poll (&pfd, 1, timeoutMs < 0 ? -1 : timeoutMs);
 
         if (result < 0 && errno == EINTR)
             continue;

@@ -11,7 +11,7 @@ class SocketCalls
 {
 public:
     /** 1 when the socket can be read (or has closed or failed), 0 after the time-out,
-        -1 when the handle is not usable. */
+        -1 when the handle is not usable. A negative time-out waits without a limit. */
     static int waitForReading (int handle, int timeoutMs) noexcept;
 
     static constexpr long nothingYet = -1;

@@ -32,11 +32,16 @@ void SettingsModel::set (Value v, double newValue)
     if (! std::isfinite (newValue))
         newValue = 0.0;
     // As a slider snaps: to the nearest step counted from the minimum, then into range.
-    auto snapped = r.minimum + r.step * std::round ((newValue - r.minimum) / r.step);
+    // Steps below 1 are decimal fractions; dividing by their count per unit (rather than
+    // multiplying by the step) gives the double nearest to the decimal, so 37 steps of
+    // 0.01 read 0.37 and not 0.37000000000000005.
+    const auto steps = std::round ((newValue - r.minimum) / r.step);
+    const auto stepsPerUnit = std::round (1.0 / r.step);
+    auto snapped = r.step < 1.0 ? r.minimum + steps / stepsPerUnit : r.minimum + steps * r.step;
     snapped = juce::jlimit (r.minimum, r.maximum, snapped);
 
-    if (values[(size_t) v].exchange (snapped) != snapped && onValueChanged != nullptr)
-        onValueChanged (v);
+    if (values[(size_t) v].exchange (snapped) != snapped)
+        listeners.call ([v] (Listener& l) { l.settingChanged (v); });
 }
 
 double SettingsModel::zoomFactorFor (double sliderValue)
@@ -54,6 +59,17 @@ double SettingsModel::sliderValueForZoomFactor (double factor)
 void SettingsModel::setLoopbackOn (bool on)
 {
     loopback.store (on);
+    if (on)
+        loopbackNotice.clear();
     if (onLoopbackChanged != nullptr)
         onLoopbackChanged (on);
+    listeners.call ([] (Listener& l) { l.loopbackChanged(); });
+}
+
+void SettingsModel::setLoopbackNotice (const juce::String& text)
+{
+    if (loopbackNotice == text)
+        return;
+    loopbackNotice = text;
+    listeners.call ([] (Listener& l) { l.loopbackChanged(); });
 }

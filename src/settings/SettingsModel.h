@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/ListenerSet.h"
+
 #include <juce_core/juce_core.h>
 
 #include <array>
@@ -38,7 +40,20 @@ public:
     SettingsModel();
 
     double get (Value v) const noexcept { return values[(size_t) v].load (std::memory_order_relaxed); }
-    /** Keeps the value in range and on the step; notifies onValueChanged if it changed. */
+    /** Told on the message thread after a value changed. */
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        virtual void settingChanged (Value) = 0;
+        /** The loopback switch or its notice changed. */
+        virtual void loopbackChanged() {}
+    };
+
+    void addListener (Listener* l) { listeners.add (l); }
+    void removeListener (Listener* l) { listeners.remove (l); }
+
+    /** Keeps the value in range and on the step; tells the listeners if it changed. */
     void set (Value v, double newValue);
 
     float getNoteTiming() const noexcept { return (float) get (Value::noteTiming); }
@@ -56,15 +71,21 @@ public:
     static double sliderValueForZoomFactor (double factor);
 
     bool isLoopbackOn() const noexcept { return loopback.load(); }
-    /** Sets the loopback switch and passes the new state to onLoopbackChanged. */
+    /** Sets the loopback switch and passes the new state to onLoopbackChanged, then tells
+        the listeners. Switching it on clears the notice. Message thread. */
     void setLoopbackOn (bool on);
 
-    /** Message thread. */
-    std::function<void (Value)> onValueChanged;
+    /** Why the program switched the loopback input off by itself (empty: it did not), for
+        the settings page to show. Message thread. */
+    const juce::String& getLoopbackNotice() const noexcept { return loopbackNotice; }
+    void setLoopbackNotice (const juce::String& text);
+
     /** Message thread: the engine installs it to switch its loopback input. */
     std::function<void (bool)> onLoopbackChanged;
 
 private:
     std::array<std::atomic<double>, numValues> values;
     std::atomic<bool> loopback { false };
+    juce::String loopbackNotice;
+    ListenerSet<Listener> listeners;
 };

@@ -30,10 +30,10 @@ LookGallery::LookGallery() :
     on (rowEnable, true);
 
     addCell ("PowerButtonLAF", power, 36, 30);
-    addCell ("BypassButtonLAF", bypass, 110, 30);
-    addCell ("SettingsButtonLAF", settings, 110, 30);
-    addCell ("PerformButtonLAF", perform, 110, 30);
-    addCell ("OrchestrateButtonLAF", orchestrate, 130, 30);
+    addCell ("ImageSwitchLAF (Bypass)", bypass, 110, 30);
+    addCell ("ImageSwitchLAF (Settings)", settings, 110, 30);
+    addCell ("PageSwitchLAF (Perform)", perform, 110, 30);
+    addCell ("PageSwitchLAF (Orchestrate)", orchestrate, 130, 30);
     addCell ("AppStoreButtonLAF", appStore, 135, 40);
     addCell ("TextButtonLAF", textButton, 70, 28);
     addCell ("SwitchButtonLAF", switchButton, 70, 24);

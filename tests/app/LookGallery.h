@@ -1,12 +1,10 @@
 #pragma once
 
 #include "looks/AppStoreButtonLAF.h"
-#include "looks/BypassButtonLAF.h"
 #include "looks/GeneralComboboxLAF.h"
 #include "looks/MatrixComboBoxLAF.h"
+#include "looks/MenuSwitchLAF.h"
 #include "looks/MatrixSliderLAF.h"
-#include "looks/OrchestrateButtonLAF.h"
-#include "looks/PerformButtonLAF.h"
 #include "looks/PluginLabelEditorLAF.h"
 #include "looks/PluginLabelLAF.h"
 #include "looks/PopupLAF.h"
@@ -14,7 +12,6 @@
 #include "looks/PresetComboboxLAF.h"
 #include "looks/QLPComboboxLAF.h"
 #include "looks/RowEnableButtonLAF.h"
-#include "looks/SettingsButtonLAF.h"
 #include "looks/SettingsSliderLAF.h"
 #include "looks/StepSliderLAF.h"
 #include "looks/SwitchButtonLAF.h"
@@ -59,10 +56,10 @@ private:
 
     // The looks come first so they outlive the widgets that use them.
     PowerButtonLAF powerLAF;
-    BypassButtonLAF bypassLAF;
-    SettingsButtonLAF settingsLAF;
-    PerformButtonLAF performLAF;
-    OrchestrateButtonLAF orchestrateLAF;
+    ImageSwitchLAF bypassLAF { "Bypass", EmbeddedImages::Id::iconBypassOn, EmbeddedImages::Id::iconBypassOff };
+    ImageSwitchLAF settingsLAF { "Settings", EmbeddedImages::Id::iconSettings, EmbeddedImages::Id::iconSettings };
+    PageSwitchLAF performLAF { "Perform", 0.08f };
+    PageSwitchLAF orchestrateLAF { "Orchestrate", 0.06f };
     AppStoreButtonLAF appStoreLAF;
     TextButtonLAF textButtonLAF;
     SwitchButtonLAF switchButtonLAF;

@@ -29,7 +29,7 @@ TEST (Palette, TypefacesNeverReloadedAfterShutdownRelease)
     EXPECT_EXIT (
         {
             EXPECT_EQ (Fonts::regular (12.0f).getTypefaceName(), "Liberation Sans");
-            juce::DeletedAtShutdown::deleteAll();
+            Fonts::release();
             const bool released = Fonts::haveBeenReleased();
             // Painting still works without them, with the framework's font.
             const auto fallback = Fonts::bold (14.0f);

@@ -28,8 +28,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# start_app: starts the program with a fresh HOME in a network namespace that holds
-# only loopback, so its discovery broadcast and update check reach nothing.
+# start_app: starts the program with a fresh HOME (and no XDG_CONFIG_HOME, so its files go
+# to $HOME/.config/Partivox) in a network namespace that holds only loopback, so its
+# discovery broadcast and update check reach nothing.
 start_app() {
   mkdir -p "$E2E_TMP/home"
   if [ -z "$HOLD_PID" ]; then
@@ -38,7 +39,7 @@ start_app() {
     sleep 0.2
     kill -0 "$HOLD_PID" 2>/dev/null || fail "cannot reach the X display"
   fi
-  HOME="$E2E_TMP/home" unshare --net bash -c 'ip link set lo up && exec "$0"' "$PARTIVOX_APP" \
+  env -u XDG_CONFIG_HOME HOME="$E2E_TMP/home" unshare --net bash -c 'ip link set lo up && exec "$0"' "$PARTIVOX_APP" \
     >"$E2E_TMP/app.out" 2>"$E2E_TMP/app.err" &
   APP_PID=$!
 }
@@ -101,7 +102,8 @@ ask_to_quit() {
   local dialog
   for _ in 1 2 3 4 5; do
     request_close "$1"
-    dialog=$(wait_for_window "Quit Partivox?" 30) && { echo "$dialog"; return 0; }
+    # A person does not click the instant a window appears: let it settle (lay out, paint).
+    dialog=$(wait_for_window "Quit Partivox?" 30) && { sleep 0.5; echo "$dialog"; return 0; }
   done
   fail "the close request never opened the quit question"
 }

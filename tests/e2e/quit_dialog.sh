@@ -31,6 +31,9 @@ eval "$(xdotool getwindowgeometry --shell "$dialog")"
 xdotool mousemove --window "$dialog" $((WIDTH * 3 / 4)) $((HEIGHT * 5 / 6)) click 1
 wait_for_exit 20 || fail "the program kept running after Yes"
 [ "$EXIT_CODE" = 0 ] || fail "exit code $EXIT_CODE after Yes"
+# Its settings went to the XDG place, and nothing to the folder of earlier builds.
+[ -s "$E2E_TMP/home/.config/Partivox/GlobalSave.xml" ] || fail "no settings in ~/.config/Partivox"
+[ ! -e "$E2E_TMP/home/.config/Application Support" ] || fail "files were written under ~/.config/Application Support"
 
 # Return answers Yes.
 start_app

@@ -7,14 +7,12 @@ using namespace partivox::test;
 namespace
 {
 /** A plugin that transposes by a fixed amount; enough to exercise slot replacement. */
-class ShiftPlugin : public Plugin
+class ShiftPlugin : public RowPlugin
 {
 public:
-    ShiftPlugin (int row, int semitones) : Plugin ("Transpose", row), shift (semitones) {}
-    ParamList getParams() override { return {}; }
-    void setParams (ParamList&) override {}
-    void paintPlugin (juce::Graphics&) override {}
-    void resizePlugin() override {}
+    ShiftPlugin (int row, int semitones) : RowPlugin ("Transpose", row), shift (semitones) {}
+    ParamList getParams() const override { return {}; }
+    void setParams (const ParamList&) override {}
     bool processMessage (juce::MidiMessage& m) override
     {
         if (m.isNoteOnOrOff())

@@ -1,5 +1,7 @@
 #include "EngineFixture.h"
 
+#include <set>
+
 using namespace partivox::test;
 
 namespace
@@ -179,8 +181,6 @@ TEST (MidiProcessorRouting, PowerOffStillCountsAndShowsTheKeyButSendsNothing)
 {
     EngineRig rig;
     routeOneRowPerVoice (rig);
-    std::vector<int> shown;
-    rig.keyboard.onMessage = [&] (const juce::MidiMessage& m) { shown.push_back (m.getNoteNumber()); };
     rig.switches.setPower (false, false);
     rig.send (on (60));
     rig.send (juce::MidiMessage::controllerEvent (1, 64, 127));
@@ -193,7 +193,7 @@ TEST (MidiProcessorRouting, PowerOffStillCountsAndShowsTheKeyButSendsNothing)
     EXPECT_EQ (rig.keyboard.heldNoteCount.load(), 1);
     EXPECT_EQ (rig.keyboard.sustainValue.load(), 127);
     EXPECT_EQ (rig.processor.getSustainValue(), 0); // only stored while power is on
-    EXPECT_EQ (shown, (std::vector<int> { 60, 64 }));
+    EXPECT_TRUE (rig.keyboard.isNoteDown (60)) << "the on-screen keyboard shows the key";
     EXPECT_TRUE (rig.quickLoad.requested.empty());
 }
 
@@ -407,8 +407,33 @@ TEST (MidiProcessor, AnyBytesAreRoutedOrDroppedWithoutHarm)
             }
             rig.advance (300);
             rig.processor.sendAllNotesOff();
-            rig.outputs.take();
+
+            // Whatever the bytes were, every note that reached a port is ended by the
+            // silencing, on its own channel (bypass passes every channel through).
+            std::map<int, std::set<std::pair<int, int>>> sounding; // port -> (channel, note)
+            int noteOns = 0;
+            for (const auto& s : rig.outputs.take())
+            {
+                // A receiver reads a note from a status byte and two data bytes below 0x80.
+                if (s.bytes.size() < 3 || s.bytes[1] >= 0x80 || s.bytes[2] >= 0x80)
+                    continue;
+                const int type = s.bytes[0] & 0xf0, channel = s.bytes[0] & 0x0f, data1 = s.bytes[1];
+                auto& notes = sounding[s.port];
+                if (type == 0x90 && s.bytes[2] > 0)
+                {
+                    notes.insert ({ channel, data1 });
+                    ++noteOns;
+                }
+                else if (type == 0x80 || type == 0x90)
+                    notes.erase ({ channel, data1 });
+                else if (type == 0xb0 && (data1 == 0x7b || data1 == 0x78))
+                    notes.erase (notes.lower_bound ({ channel, 0 }), notes.lower_bound ({ channel + 1, 0 }));
+            }
+            EXPECT_GT (noteOns, 0) << "the random input played notes";
+            for (const auto& [port, notes] : sounding)
+                for (const auto& [channel, note] : notes)
+                    ADD_FAILURE() << "voices " << voices << (bypass ? ", bypass" : "") << ": note " << note
+                                  << " on channel " << (channel + 1) << " of port " << (port + 1) << " still sounds";
         }
     }
-    SUCCEED();
 }

@@ -320,9 +320,17 @@ TEST (QuickLoadSlot, RenameMovesTheFileAndRepointsEverySlotOnIt)
 
 TEST (QuickLoadSlot, RenameIsRefusedForPathsAndExistingNamesAndMovesNothing)
 {
-    const char* refused[] = { "../x", "..", "sub/x", "a\\b", "", "   ", ".", "Taken", "tab\tname" };
+    // Each refusal says why, in words that name the problem.
+    struct Case
+    {
+        const char* name;
+        const char* reasonMentions;
+    };
+    const Case refused[] = { { "../x", "/" },         { "..", ".." },     { "sub/x", "/" },   { "a\\b", "\\" },
+                             { "", "empty" },          { "   ", "empty" }, { ".", ".." },      { "Taken", "already exists" },
+                             { "tab\tname", "control" }, { "Mine", "already has" } };
 
-    for (const auto* name : refused)
+    for (const auto& [name, reasonMentions] : refused)
     {
         SCOPED_TRACE (name);
         SlotsRig rig;
@@ -331,7 +339,9 @@ TEST (QuickLoadSlot, RenameIsRefusedForPathsAndExistingNamesAndMovesNothing)
         const auto before = rig.folder.findChildFiles (juce::File::findFilesAndDirectories, true).size();
         rig.slotSyncs = 0;
 
-        EXPECT_FALSE (rig.slots.getSlot (0).rename (name));
+        juce::String why;
+        EXPECT_FALSE (rig.slots.getSlot (0).rename (name, &why));
+        EXPECT_TRUE (why.contains (reasonMentions)) << why;
 
         EXPECT_TRUE (file.existsAsFile());
         EXPECT_EQ (rig.folder.getChildFile ("Taken.xml").loadFileAsString(), "<SaveTree/>");

@@ -1,5 +1,6 @@
 #include "PluginRig.h"
-#include "plugins/OnLoad.h"
+#include "plugins/OnLoadRowEditor.h"
+#include "plugins/OnLoadTrigger.h"
 
 using namespace partivox::test;
 
@@ -49,11 +50,10 @@ std::ostream& operator<< (std::ostream& os, const Sent& s)
 
 std::vector<Sent> firedAfter (PluginRig& rig, const std::vector<Row>& rows, int ms = 40)
 {
-    auto& plugin = rig.load (0, 0, std::make_unique<OnLoad> (0, rig.timer));
+    auto& plugin = rig.load (0, 0, std::make_unique<OnLoadTrigger> (0, rig.timer));
     rig.advance (100); // so the ticks below are not all near zero
     rig.takePluginOutputs();
-    auto params = paramsFor (rows);
-    plugin.setParams (params);
+    plugin.setParams (paramsFor (rows));
     rig.advance (ms);
 
     std::vector<Sent> sent;
@@ -68,7 +68,7 @@ struct LoneOnLoad
     ManualEngineClock clock;
     TickScheduler scheduler { clock, false };
     DelayedMessageQueue timer { scheduler };
-    OnLoad plugin { 0, timer };
+    OnLoadTrigger plugin { 0, timer };
 };
 } // namespace
 
@@ -106,10 +106,9 @@ TEST (OnLoad, FiresNothingOutsideASlot)
 {
     LoneOnLoad lone;
     auto& plugin = lone.plugin;
-    auto params = paramsFor ({ { true, false, 48, 99 } });
-    plugin.setParams (params);
+    plugin.setParams (paramsFor ({ { true, false, 48, 99 } }));
     EXPECT_EQ (lone.timer.getNumQueued(), 0);
-    EXPECT_TRUE (plugin.getRow (0).isRowEnabled());
+    EXPECT_TRUE (plugin.getSettings().rows[0].enabled);
 }
 
 TEST (OnLoad, ParamsRoundTripByPosition)
@@ -118,53 +117,63 @@ TEST (OnLoad, ParamsRoundTripByPosition)
     auto& plugin = lone.plugin;
 
     const std::vector<Row> rows { { true, false, 48, 99, "Legato" }, {}, {}, { true, true, -1, 3, "x" } };
-    auto params = paramsFor (rows);
-    plugin.setParams (params);
+    plugin.setParams (paramsFor (rows));
 
-    auto& row3 = plugin.getRow (3);
-    EXPECT_EQ (row3.getNoteBox().getSelectedItemIndex(), -1) << "index -1 loads with no note selected";
-    EXPECT_TRUE (row3.isControllerMode());
-    EXPECT_EQ (plugin.getRow (0).getNoteBox().getText(), "C3");
-    EXPECT_TRUE (plugin.getRow (0).getNameLabel().isEnabled());
-    EXPECT_FALSE (plugin.getRow (1).getNoteBox().isEnabled());
+    const auto& row3 = plugin.getSettings().rows[3];
+    EXPECT_EQ (row3.noteIndex, -1) << "index -1 loads with no note";
+    EXPECT_EQ (row3.getFiringNoteIndex(), -1);
+    EXPECT_TRUE (row3.controllerMode);
+    EXPECT_EQ (plugin.getSettings().rows[0].getFiringNoteIndex(), 48);
+    EXPECT_EQ (plugin.getSettings().rows[0].name, "Legato");
 
     auto expected = paramsFor ({ rows[0], rows[1], rows[2], rows[3], {}, {}, {}, {} });
     EXPECT_EQ (plugin.getParams(), expected);
     EXPECT_EQ (expected.size(), 40u);
     EXPECT_EQ (expected[2].first, "Row_0_NoteBoxSel");
+
+    // A value index outside 1..127 reads as none; a note index is kept as it is.
+    plugin.setParams (paramsFor ({ { true, false, 300, 127 } }));
+    EXPECT_EQ (plugin.getSettings().rows[0].valueIndex, -1);
+    EXPECT_EQ (plugin.getParams()[2].second, "300");
+    EXPECT_EQ (plugin.getParams()[3].second, "-1");
 }
 
 TEST (OnLoad, SwitchingToControllerKeepsTheIndex)
 {
-    LoneOnLoad lone;
-    auto& plugin = lone.plugin;
-    auto params = paramsFor ({ { true, false, 48, 99 } });
-    plugin.setParams (params);
+    PluginRig rig;
+    auto& plugin = rig.load (0, 0, std::make_unique<OnLoadTrigger> (0, rig.timer));
+    plugin.setParams (paramsFor ({ { true, false, 48, 99 } }));
+    rig.advance (50);
+    rig.takePluginOutputs();
 
-    auto& row = plugin.getRow (0);
-    click (row.getControllerSwitch());
-    EXPECT_TRUE (row.isControllerMode());
-    EXPECT_FALSE (row.getNoteSwitch().getToggleState());
-    EXPECT_EQ (row.getNoteBox().getText(), "49");
-    click (row.getNoteSwitch());
-    EXPECT_EQ (row.getNoteBox().getText(), "C3");
-    click (row.getNoteSwitch());
-    EXPECT_TRUE (row.getNoteSwitch().getToggleState()) << "the switch that is on stays on";
+    plugin.setRowControllerMode (0, true);
+    EXPECT_EQ (plugin.getSettings().rows[0].noteIndex, 48);
+    plugin.firePresetLoadMessages();
+    auto out = rig.takePluginOutputs();
+    ASSERT_FALSE (out.empty());
+    EXPECT_EQ (out.front().bytes, (std::vector<juce::uint8> { 0xb0, 49, 100 })) << "note C3 (index 48) becomes controller 49";
+
+    // An index beyond the notes' list fires nothing in Note mode, and is kept for CC mode.
+    plugin.setRowNoteIndex (0, 100);
+    plugin.setRowControllerMode (0, false);
+    EXPECT_EQ (plugin.getSettings().rows[0].getFiringNoteIndex(), -1);
+    plugin.setRowControllerMode (0, true);
+    EXPECT_EQ (plugin.getSettings().rows[0].getFiringNoteIndex(), 100);
+    rig.advance (50);
 }
 
 TEST (OnLoad, NoteNames)
 {
     const std::pair<int, const char*> cases[] = { { 12, "C-1" }, { 60, "C3" }, { 70, "Bb3" }, { 71, "B3" }, { 61, "C#3" }, { 108, "C7" } };
     for (const auto& [note, name] : cases)
-        EXPECT_EQ (OnLoadRow::noteName (note), name);
+        EXPECT_EQ (OnLoadRowEditor::noteName (note), name);
 }
 
 TEST (OnLoad, RemovedBeforeItsEndsAreDueSendsThemAtOnce)
 {
     PluginRig rig;
-    auto& plugin = rig.load (0, 0, std::make_unique<OnLoad> (0, rig.timer));
-    auto params = paramsFor ({ { true, false, 48, 99 } });
-    plugin.setParams (params);
+    auto& plugin = rig.load (0, 0, std::make_unique<OnLoadTrigger> (0, rig.timer));
+    plugin.setParams (paramsFor ({ { true, false, 48, 99 } }));
     rig.advance (12); // the Note Off has gone, All Notes Off is still to come
     PluginInstaller::load (rig.matrix, 0, 0, nullptr);
 

@@ -1,5 +1,5 @@
 #include "PluginRig.h"
-#include "plugins/Repeater.h"
+#include "plugins/RepeaterPattern.h"
 #include "plugins/Transposer.h"
 
 using namespace partivox::test;
@@ -7,14 +7,12 @@ using namespace partivox::test;
 namespace
 {
 /** Records what it is shown and passes or swallows everything. */
-class RecordingPlugin : public Plugin
+class RecordingPlugin : public RowPlugin
 {
 public:
-    RecordingPlugin (int row, bool passes) : Plugin ("Recorder", row), pass (passes) {}
-    ParamList getParams() override { return {}; }
-    void setParams (ParamList&) override {}
-    void paintPlugin (juce::Graphics&) override {}
-    void resizePlugin() override {}
+    RecordingPlugin (int row, bool passes) : RowPlugin ("Recorder", row), pass (passes) {}
+    ParamList getParams() const override { return {}; }
+    void setParams (const ParamList&) override {}
     bool processMessage (juce::MidiMessage& m) override
     {
         seen.push_back (bytesOf (m));
@@ -75,7 +73,7 @@ TEST (PluginChain, TransposerThenRepeaterRepeatsTransposedNotes)
         SCOPED_TRACE (c.name);
         PluginRig rig;
         rig.load (row, c.transposerFirst ? 0 : 1, transposerBy (12));
-        rig.load (row, c.transposerFirst ? 1 : 0, std::make_unique<Repeater> (row, 120, rig.timer));
+        rig.load (row, c.transposerFirst ? 1 : 0, std::make_unique<RepeaterPattern> (row, 120, rig.timer));
 
         rig.toRow (row, juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100));
         rig.advance (1200);

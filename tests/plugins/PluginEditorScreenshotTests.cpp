@@ -1,10 +1,9 @@
 #include "PluginRig.h"
 #include "TestSupport.h"
 #include "looks/Palette.h"
-#include "plugins/OnLoad.h"
-#include "matrix/PluginContainer.h"
-#include "plugins/Repeater.h"
-#include "plugins/Transposer.h"
+#include "plugins/OnLoadEditor.h"
+#include "plugins/RepeaterEditor.h"
+#include "plugins/TransposerEditor.h"
 
 using namespace partivox::test;
 
@@ -40,10 +39,9 @@ TEST (PluginEditorScreenshots, EditorsRenderTheirParts)
     DelayedMessageQueue timer (scheduler);
 
     Transposer transposer (0);
-    ParamList t { { "CurrentTransposition", "-12" } };
-    transposer.setParams (t);
+    transposer.setParams ({ { "CurrentTransposition", "-12" } });
 
-    Repeater repeater (0, 120, timer);
+    RepeaterPattern repeater (0, 120, timer);
     {
         ParamList p { { "BPM", "96" }, { "NumSteps", "12" } };
         for (int i = 0; i < 12; ++i)
@@ -56,7 +54,7 @@ TEST (PluginEditorScreenshots, EditorsRenderTheirParts)
         repeater.setParams (p);
     }
 
-    OnLoad onLoad (0, timer);
+    OnLoadTrigger onLoad (0, timer);
     {
         ParamList p;
         const char* rows[][5] = { { "1", "0", "48", "99", "Legato" }, { "1", "1", "31", "126", "Mod wheel" }, { "0", "0", "50", "63", "(Name)" } };
@@ -66,23 +64,28 @@ TEST (PluginEditorScreenshots, EditorsRenderTheirParts)
         onLoad.setParams (p);
     }
 
+    TransposerEditor transposerEditor (transposer);
+    RepeaterEditor repeaterEditor (repeater);
+    OnLoadEditor onLoadEditor (onLoad);
+
     struct Shot
     {
-        Plugin& editor;
+        PluginEditor& editor;
         int height;
         const char* file;
         int minimumAccent; // pixels of the accent colour the editor must show
     };
     const Shot shots[] = {
-        { transposer, 240, "plugin-transposer.png", 0 },
-        { repeater, 520, "plugin-repeater.png", 5000 },
-        { onLoad, 440, "plugin-onload.png", 500 },
+        { transposerEditor, 240, "plugin-transposer.png", 0 },
+        { repeaterEditor, 520, "plugin-repeater.png", 5000 },
+        { onLoadEditor, 440, "plugin-onload.png", 500 },
     };
 
     for (const auto& shot : shots)
     {
         SCOPED_TRACE (shot.file);
-        shot.editor.setSize (juce::roundToInt (PluginContainer::widthPerHeight (shot.editor) * (float) shot.height), shot.height);
+        // At the size the plugin container gives it for that height.
+        shot.editor.setSize (juce::roundToInt (shot.editor.widthPerHeight * (float) shot.height), shot.height);
         shot.editor.setVisible (true);
         const auto image = shot.editor.createComponentSnapshot (shot.editor.getLocalBounds(), true, 1.0f);
         ASSERT_TRUE (image.isValid());

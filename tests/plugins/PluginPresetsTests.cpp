@@ -1,7 +1,7 @@
 #include "PluginRig.h"
-#include "plugins/OnLoad.h"
+#include "plugins/OnLoadEditor.h"
 #include "plugins/PluginDocumentIds.h"
-#include "plugins/Repeater.h"
+#include "plugins/RepeaterEditor.h"
 #include "files/SafeXml.h"
 
 using namespace partivox::test;
@@ -39,19 +39,21 @@ TEST_F (PluginPresetsTest, NewInstallationGetsAnEmptyFolder)
 {
     const auto folder = PluginPresetFolder::folderFor ("Repeater");
     ASSERT_FALSE (folder.exists());
-    Repeater r (0, 120, timer);
+    RepeaterPattern r (0, 120, timer);
+    RepeaterEditor editor (r);
 
-    EXPECT_TRUE (folder.isDirectory());
-    EXPECT_TRUE (folder.getFullPathName().endsWith ("Application Support/Orvella/Partivox/Plugins/Repeater/Presets"));
-    EXPECT_EQ (itemsOf (r.getPresets().getBox()), juce::StringArray ("<Save as new preset...>"));
-    EXPECT_TRUE (r.getPresets().getDisplayedName().isEmpty()) << "shown as Untitled";
+    EXPECT_TRUE (folder.isDirectory()) << "made when the first Repeater editor opens";
+    EXPECT_TRUE (folder.getFullPathName().endsWith ("/.config/Partivox/Plugins/Repeater/Presets"));
+    EXPECT_EQ (itemsOf (editor.getPresets().getBox()), juce::StringArray ("<Save as new preset...>"));
+    EXPECT_TRUE (editor.getPresets().getDisplayedName().isEmpty()) << "shown as Untitled";
 }
 
 TEST_F (PluginPresetsTest, SaveWritesTheParamsAndShowsTheName)
 {
-    Repeater r (0, 120, timer);
+    RepeaterPattern r (0, 120, timer);
+    auto editor = std::make_unique<RepeaterEditor> (r);
     r.setNumSteps (3);
-    ASSERT_TRUE (r.getPresets().saveAs ("Groove"));
+    ASSERT_TRUE (editor->getPresets().saveAs ("Groove"));
 
     const auto file = PluginPresetFolder::folderFor ("Repeater").getChildFile ("Groove.xml");
     const auto xml = SafeXml::load (file);
@@ -67,14 +69,19 @@ TEST_F (PluginPresetsTest, SaveWritesTheParamsAndShowsTheName)
     }
     EXPECT_TRUE (file.loadFileAsString().startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
 
-    EXPECT_EQ (itemsOf (r.getPresets().getBox()), juce::StringArray ("<Save as new preset...>", "Groove"));
-    EXPECT_EQ (r.getPresets().getDisplayedName(), "Groove");
+    EXPECT_EQ (itemsOf (editor->getPresets().getBox()), juce::StringArray ("<Save as new preset...>", "Groove"));
+    EXPECT_EQ (editor->getPresets().getDisplayedName(), "Groove");
+
+    // The name stays with the plugin when its editor closes and opens again.
+    editor = std::make_unique<RepeaterEditor> (r);
+    EXPECT_EQ (editor->getPresets().getDisplayedName(), "Groove");
 }
 
 TEST_F (PluginPresetsTest, UnsafeOrExistingNamesAreRefused)
 {
-    Repeater r (0, 120, timer);
-    ASSERT_TRUE (r.getPresets().saveAs ("Groove"));
+    RepeaterPattern r (0, 120, timer);
+    PluginPresetBox presets (r, "Repeater");
+    ASSERT_TRUE (presets.saveAs ("Groove"));
     const auto folder = PluginPresetFolder::folderFor ("Repeater");
     const auto before = folder.getChildFile ("Groove.xml").loadFileAsString();
     r.setNumSteps (5);
@@ -88,7 +95,7 @@ TEST_F (PluginPresetsTest, UnsafeOrExistingNamesAreRefused)
     {
         SCOPED_TRACE (name);
         auto reason = V::ok;
-        EXPECT_FALSE (r.getPresets().saveAs (name, &reason));
+        EXPECT_FALSE (presets.saveAs (name, &reason));
         EXPECT_EQ (reason, verdict);
     }
     EXPECT_EQ (folder.getChildFile ("Groove.xml").loadFileAsString(), before);
@@ -104,10 +111,11 @@ TEST_F (PluginPresetsTest, SubfolderFilesAreListedByNameInAStableOrder)
     ASSERT_TRUE (folder.getChildFile ("notes.txt").create().wasOk());
     ASSERT_TRUE (folder.getChildFile (".Alpha.xml.0123456789abcdef.tmp").create().wasOk());
 
-    Repeater r (0, 120, timer);
-    EXPECT_EQ (itemsOf (r.getPresets().getBox()), juce::StringArray ("<Save as new preset...>", "Alpha", "Ballad"));
-    r.refreshPresetList();
-    EXPECT_EQ (itemsOf (r.getPresets().getBox()), juce::StringArray ("<Save as new preset...>", "Alpha", "Ballad"));
+    RepeaterPattern r (0, 120, timer);
+    PluginPresetBox presets (r, "Repeater");
+    EXPECT_EQ (itemsOf (presets.getBox()), juce::StringArray ("<Save as new preset...>", "Alpha", "Ballad"));
+    presets.refreshPresetList();
+    EXPECT_EQ (itemsOf (presets.getBox()), juce::StringArray ("<Save as new preset...>", "Alpha", "Ballad"));
     EXPECT_FALSE (folder.getChildFile (".Alpha.xml.0123456789abcdef.tmp").exists()) << "a leftover of a broken save";
 }
 
@@ -115,17 +123,17 @@ TEST_F (PluginPresetsTest, ChoosingAFileAppliesItByPositionWhateverWroteIt)
 {
     PluginRig rig;
     {
-        Repeater source (0, 120, rig.timer);
+        RepeaterPattern source (0, 120, rig.timer);
         source.setNumSteps (1);
-        ASSERT_TRUE (source.getPresets().saveAs ("Crossover"));
+        ASSERT_TRUE (PluginPresetBox (source, "Repeater").saveAs ("Crossover"));
     }
     const auto trigger = PluginPresetFolder::folderFor ("Trigger").getChildFile ("FromRepeater.xml");
     ASSERT_TRUE (trigger.getParentDirectory().createDirectory().wasOk());
     ASSERT_TRUE (PluginPresetFolder::folderFor ("Repeater").getChildFile ("Crossover.xml").copyFileTo (trigger));
 
-    auto& onLoad = rig.load (0, 0, std::make_unique<OnLoad> (0, rig.timer));
-    auto& presets = onLoad.getPresets();
-    presets.refreshPresetList();
+    auto& onLoad = rig.load (0, 0, std::make_unique<OnLoadTrigger> (0, rig.timer));
+    OnLoadEditor editor (onLoad);
+    auto& presets = editor.getPresets();
     ASSERT_EQ (itemsOf (presets.getBox()), juce::StringArray ("<Save as new preset...>", "FromRepeater"));
 
     presets.getBox().setSelectedItemIndex (1, juce::sendNotificationSync);
@@ -136,11 +144,13 @@ TEST_F (PluginPresetsTest, ChoosingAFileAppliesItByPositionWhateverWroteIt)
     // Row 0 reads BPM "120" (on), NumSteps "1" (CC mode), Step_0_State "1" (controller 2),
     // Step_0_Velocity "0.5" (value index 0) and Division "4" (the name); row 1 starts at
     // DivisionMod "0" (off). Being in a slot, the trigger fires at once.
-    const auto& row = onLoad.getRow (0);
-    EXPECT_TRUE (row.isRowEnabled());
-    EXPECT_TRUE (row.isControllerMode());
-    EXPECT_EQ (onLoad.getRow (0).getNameLabel().getText(), "4");
-    EXPECT_FALSE (onLoad.getRow (1).isRowEnabled());
+    const auto& row = onLoad.getSettings().rows[0];
+    EXPECT_TRUE (row.enabled);
+    EXPECT_TRUE (row.controllerMode);
+    EXPECT_EQ (row.name, "4");
+    EXPECT_FALSE (onLoad.getSettings().rows[1].enabled);
+    EXPECT_EQ (editor.getRow (0).getNameLabel().getText(), "4") << "the open editor shows it at once";
+    EXPECT_TRUE (editor.getRow (0).getControllerSwitch().getToggleState());
 
     const auto out = rig.takePluginOutputs();
     ASSERT_FALSE (out.empty());
@@ -149,25 +159,26 @@ TEST_F (PluginPresetsTest, ChoosingAFileAppliesItByPositionWhateverWroteIt)
 
 TEST_F (PluginPresetsTest, MissingOrMalformedFilesChangeNothing)
 {
-    Repeater r (0, 120, timer);
+    RepeaterPattern r (0, 120, timer);
+    PluginPresetBox presets (r, "Repeater");
     r.setNumSteps (4);
-    ASSERT_TRUE (r.getPresets().saveAs ("Good"));
+    ASSERT_TRUE (presets.saveAs ("Good"));
     const auto folder = PluginPresetFolder::folderFor ("Repeater");
     ASSERT_TRUE (folder.getChildFile ("Broken.xml").replaceWithText ("<RepeaterParams BPM=\"90\""));
     ASSERT_TRUE (folder.getChildFile ("Deep.xml").replaceWithText (juce::String::repeatedString ("<a>", 10000)));
-    r.refreshPresetList();
+    presets.refreshPresetList();
     const auto before = r.getParams();
 
-    auto& box = r.getPresets().getBox();
+    auto& box = presets.getBox();
     for (int i = 1; i < box.getNumItems(); ++i)
     {
         if (box.getItemText (i) == "Good")
             continue;
         box.setSelectedItemIndex (i, juce::sendNotificationSync);
         EXPECT_EQ (r.getParams(), before) << box.getItemText (i);
-        EXPECT_EQ (r.getPresets().getDisplayedName(), "Good");
+        EXPECT_EQ (presets.getDisplayedName(), "Good");
     }
-    EXPECT_FALSE (r.getPresets().loadPresetFile (folder.getChildFile ("Missing.xml").getFullPathName()));
-    EXPECT_FALSE (r.getPresets().loadPresetFile ({}));
+    EXPECT_FALSE (presets.loadPresetFile (folder.getChildFile ("Missing.xml").getFullPathName()));
+    EXPECT_FALSE (presets.loadPresetFile ({}));
     EXPECT_EQ (r.getParams(), before);
 }

@@ -86,11 +86,4 @@ inline std::vector<int> velocitiesOfNoteOns (const std::vector<PluginOutput>& ou
             v.push_back (o.bytes[2]);
     return v;
 }
-
-/** Clicks a button as the user would, and lets the click arrive. */
-inline void click (juce::Button& button)
-{
-    button.triggerClick();
-    pumpMessages (5);
-}
 } // namespace partivox::test

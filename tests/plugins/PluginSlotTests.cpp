@@ -1,10 +1,11 @@
+#include "EditorGestures.h"
 #include "PluginRig.h"
 #include "looks/Palette.h"
-#include "plugins/OnLoad.h"
-#include "plugins/PluginDocumentIds.h"
 #include "matrix/PluginEditorHost.h"
 #include "matrix/PluginSlotView.h"
-#include "plugins/Repeater.h"
+#include "plugins/OnLoadTrigger.h"
+#include "plugins/PluginDocumentIds.h"
+#include "plugins/RepeaterEditor.h"
 #include "plugins/Transposer.h"
 
 using namespace partivox::test;
@@ -24,6 +25,15 @@ juce::StringArray menuOf (PluginSlotView& field)
 void choose (PluginSlotView& field, int index)
 {
     field.getMenuBox().setSelectedItemIndex (index, juce::sendNotificationSync);
+}
+
+/** The editor's close button (the "×" named "CloseButton"). */
+juce::Component* closeButtonOf (juce::Component& editor)
+{
+    for (auto* child : editor.getChildren())
+        if (child->getName() == "CloseButton")
+            return child;
+    return nullptr;
 }
 
 /** A window-less main content with a container and slot views over a matrix. */
@@ -67,9 +77,11 @@ TEST (PluginSlot, MenusFollowTheSlotsContent)
         choose (field, index);
         ASSERT_NE (field.getPlugin(), nullptr);
         EXPECT_EQ (field.getPlugin()->typeName, type);
-        EXPECT_EQ (field.getPlugin()->getName(), type);
         EXPECT_TRUE (rig.host.isEditorOpen()) << "a new plugin opens its editor at once";
-        EXPECT_EQ (field.getPlugin()->getParentComponent(), &rig.container);
+        ASSERT_NE (rig.host.getEditor(), nullptr);
+        EXPECT_EQ (&rig.host.getEditor()->getPlugin(), field.getPlugin());
+        EXPECT_EQ (rig.host.getEditor()->getName(), type);
+        EXPECT_EQ (rig.host.getEditor()->getParentComponent(), &rig.container);
         EXPECT_EQ (field.getMenuBox().getSelectedItemIndex(), -1);
 
         // "Edit", a separator and "Remove" (the separator is no item).
@@ -88,17 +100,25 @@ TEST (PluginSlot, MenusFollowTheSlotsContent)
 TEST (PluginSlot, AddedRepeaterTakesTheSharedTempoAndEditsReachEveryRepeater)
 {
     EditorRig rig;
-    auto& other = rig.load (20, 1, std::make_unique<Repeater> (20, 96, rig.timer));
+    auto& other = rig.load (20, 1, std::make_unique<RepeaterPattern> (20, 96, rig.timer));
 
     choose (*rig.fields[2], 1);
-    auto* added = dynamic_cast<Repeater*> (rig.fields[2]->getPlugin());
+    auto* added = dynamic_cast<RepeaterPattern*> (rig.fields[2]->getPlugin());
     ASSERT_NE (added, nullptr);
-    EXPECT_EQ (added->getTempoText(), "96");
+    EXPECT_EQ (added->getSettings().tempo, "96");
 
-    added->getTempoLabel().setText ("140", juce::sendNotificationSync);
-    EXPECT_EQ (added->getTempoText(), "140");
-    EXPECT_EQ (other.getTempoText(), "140");
+    // Typed into the open editor's tempo field: every Repeater takes it.
+    auto* editor = dynamic_cast<RepeaterEditor*> (rig.host.getEditor());
+    ASSERT_NE (editor, nullptr);
+    editor->getTempoLabel().setText ("140", juce::sendNotificationSync);
+    EXPECT_EQ (added->getSettings().tempo, "140");
+    EXPECT_EQ (other.getSettings().tempo, "140");
     EXPECT_EQ (PluginInstaller::getSharedTempo (rig.matrix), 140);
+
+    // Another Repeater's edit shows at once in the open editor.
+    EXPECT_TRUE (other.setTempo ("77"));
+    EXPECT_EQ (added->getSettings().tempo, "77");
+    EXPECT_EQ (editor->getTempoLabel().getText(), "77");
 
     PluginInstaller::load (rig.matrix, 20, 1, nullptr);
     PluginInstaller::load (rig.matrix, 2, 2, nullptr);
@@ -122,32 +142,42 @@ TEST (PluginSlot, EditorOpensOverTheWindowAndCloses)
 
     ASSERT_TRUE (rig.host.isEditorOpen());
     auto* overlay = rig.host.getOverlay();
+    juce::Component::SafePointer<PluginEditor> editor (rig.host.getEditor());
+    ASSERT_NE (editor, nullptr);
     EXPECT_EQ (overlay->getParentComponent(), &rig.content);
     EXPECT_EQ (overlay->getBounds(), rig.content.getLocalBounds());
-    EXPECT_EQ (overlay->getPlugin(), plugin);
-    EXPECT_EQ (plugin->getParentComponent(), &rig.container);
-    EXPECT_TRUE (plugin->isAlwaysOnTop());
+    EXPECT_EQ (&editor->getPlugin(), plugin);
+    EXPECT_EQ (editor->getParentComponent(), &rig.container);
+    EXPECT_TRUE (editor->isAlwaysOnTop());
     EXPECT_GT (rig.content.getIndexOfChildComponent (&rig.container), rig.content.getIndexOfChildComponent (overlay))
         << "the editor is above the dimming";
     // Centred, as tall as the container, 1.63 times as wide.
-    EXPECT_EQ (plugin->getBounds(), juce::Rectangle<int> (0, 0, 600, 368).withCentre ({ 300, 200 }));
+    EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 600, 368).withCentre ({ 300, 200 }));
     EXPECT_TRUE (field.isBeingEdited);
     EXPECT_FALSE (rig.fields[0]->isBeingEdited);
     EXPECT_EQ (rig.stateChanges, 1);
     pumpMessages (40);
     EXPECT_EQ (rig.stateChanges, 2) << "and once more a little later";
 
-    // The close button closes it; the plugin stays in its slot.
-    ASSERT_NE (plugin->onClose, nullptr);
-    plugin->onClose();
+    // A click on the close button closes it: the editor goes, the plugin stays in its slot.
+    {
+        EditorGestures gestures (rig.content);
+        auto* close = closeButtonOf (*editor);
+        ASSERT_NE (close, nullptr);
+        gestures.click (*close);
+    }
     EXPECT_FALSE (rig.host.isEditorOpen());
-    EXPECT_EQ (plugin->getParentComponent(), nullptr);
+    EXPECT_EQ (editor, nullptr);
+    EXPECT_EQ (rig.container.getNumChildComponents(), 0);
     EXPECT_FALSE (field.isBeingEdited);
     EXPECT_EQ (field.getPlugin(), plugin);
 
     // A click on the dimmed background closes it too.
     rig.host.openEditor (field);
-    rig.host.getOverlay()->onMouseUp();
+    {
+        EditorGestures gestures (rig.content);
+        gestures.click (*rig.host.getOverlay(), juce::Point<float> (5.0f, 5.0f));
+    }
     EXPECT_FALSE (rig.host.isEditorOpen());
 
     // Clearing the matrix closes the open editor first.
@@ -165,9 +195,9 @@ TEST (PluginSlot, ClosingAfterThePluginWentRemovesNothing)
     rig.host.openEditor (field);
     PluginInstaller::load (rig.matrix, 2, 0, nullptr);
 
-    EXPECT_EQ (rig.container.getNumChildComponents(), 0);
+    EXPECT_EQ (rig.container.getNumChildComponents(), 0) << "the editor went with its plugin";
+    EXPECT_EQ (rig.host.getEditor(), nullptr);
     ASSERT_TRUE (rig.host.isEditorOpen());
-    EXPECT_EQ (rig.host.getOverlay()->getPlugin(), nullptr);
     rig.host.getOverlay()->onMouseUp();
     EXPECT_FALSE (rig.host.isEditorOpen());
 }
@@ -176,9 +206,8 @@ TEST (PluginSlot, SlotsAreSavedAsElementsInListOrder)
 {
     PluginRig rig;
     auto& t = rig.load (4, 1, std::make_unique<Transposer> (4));
-    ParamList p { { "CurrentTransposition", "-7" } };
-    t.setParams (p);
-    auto& r = rig.load (4, 2, std::make_unique<Repeater> (4, 100, rig.timer));
+    t.setParams ({ { "CurrentTransposition", "-7" } });
+    auto& r = rig.load (4, 2, std::make_unique<RepeaterPattern> (4, 100, rig.timer));
     r.setNumSteps (2);
 
     const auto empty = PluginInstaller::writeSlot (rig.matrix, 4, 0);
@@ -218,7 +247,7 @@ TEST (PluginSlot, SlotsAreReadByType)
     {
         SCOPED_TRACE (c.name);
         PluginRig rig;
-        rig.load (0, 1, std::make_unique<Repeater> (0, 120, rig.timer));
+        rig.load (0, 1, std::make_unique<RepeaterPattern> (0, 120, rig.timer));
         PluginInstaller::readSlot (rig.matrix, 0, 1, element (c.xml), rig.context());
         const auto plugin = rig.matrix.getPluginSlot (0, 1).get();
         const auto typeAfter = plugin == nullptr ? juce::String ("(empty)") : plugin->typeName;
@@ -230,10 +259,11 @@ TEST (PluginSlot, SlotsAreReadByType)
     EXPECT_EQ (dynamic_cast<Transposer*> (rig.matrix.getPluginSlot (0, 0).get().get())->getTransposition(), 5);
     PluginInstaller::readSlot (rig.matrix, 0, 1, element ("<Plugin_1 Type=\"Repeater\"><Params BPM=\"77\" NumSteps=\"3\"/></Plugin_1>"),
                            rig.context());
-    auto* repeater = dynamic_cast<Repeater*> (rig.matrix.getPluginSlot (0, 1).get().get());
-    EXPECT_EQ (repeater->getTempoText(), "77");
-    EXPECT_EQ (repeater->getNumSteps(), 3);
-    repeater->getTempoLabel().setText ("90", juce::sendNotificationSync);
+    auto* repeater = dynamic_cast<RepeaterPattern*> (rig.matrix.getPluginSlot (0, 1).get().get());
+    ASSERT_NE (repeater, nullptr);
+    EXPECT_EQ (repeater->getSettings().tempo, "77");
+    EXPECT_EQ (repeater->getSettings().numSteps, 3);
+    EXPECT_TRUE (repeater->setTempo ("90"));
     EXPECT_EQ (PluginInstaller::getSharedTempo (rig.matrix), 90) << "a loaded Repeater shares its tempo edits";
 }
 
@@ -265,10 +295,10 @@ TEST (PluginSlot, SlotPaintsItsState)
     DelayedMessageQueue timer (scheduler);
     PluginSlotView field (matrix, 0, 0, { timer });
     field.setSize (80, 24);
-    const    auto colourAt = [&field] { return field.createComponentSnapshot (field.getLocalBounds()).getPixelAt (6, 12); };
+    const auto colourAt = [&field] { return field.createComponentSnapshot (field.getLocalBounds()).getPixelAt (6, 12); };
 
     EXPECT_EQ (colourAt(), Palette::emptySlot);
-    field.loadPlugin (std::make_unique<OnLoad> (0, timer));
+    field.loadPlugin (std::make_unique<OnLoadTrigger> (0, timer));
     EXPECT_EQ (colourAt(), Palette::accent);
     field.isBeingEdited = true;
     EXPECT_EQ (colourAt(), Palette::low.brighter (0.4f));

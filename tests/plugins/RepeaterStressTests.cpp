@@ -1,17 +1,19 @@
 #include "PluginRig.h"
-#include "plugins/Repeater.h"
+#include "plugins/RepeaterEditor.h"
 
 #include <thread>
 
 using namespace partivox::test;
 
-/** Keys arrive on an input thread and the queue runs on its own thread while the editor
-    changes every setting, and now and then replaces the Repeater, on the message thread.
+/** Keys arrive on an input thread and the queue runs on its own thread while an open editor
+    changes every setting, and now and then the Repeater is replaced, on the message thread.
     Run under ThreadSanitizer (make tsan TSAN_FILTER='Repeater*'). */
 TEST (RepeaterStress, KeysWhileTheEditorChangesSettings)
 {
     PluginRig rig;
-    auto* repeater = &rig.load (0, 0, std::make_unique<Repeater> (0, 300, rig.timer));
+    auto* repeater = &rig.load (0, 0, std::make_unique<RepeaterPattern> (0, 300, rig.timer));
+    auto editor = std::make_unique<RepeaterEditor> (*repeater);
+    editor->setSize (600, 500);
     std::atomic<bool> stop { false };
 
     std::thread queueThread ([&] {
@@ -43,15 +45,16 @@ TEST (RepeaterStress, KeysWhileTheEditorChangesSettings)
     for (int i = 0; juce::Time::getMillisecondCounter() < end; ++i)
     {
         auto& r = *repeater;
+        auto& e = *editor;
         switch (i % 10)
         {
-            case 0: r.getPlusButton().triggerClick(); break;
-            case 1: r.getMinusButton().triggerClick(); break;
-            case 2: r.setNumSteps (1 + random.nextInt (Repeater::maxSteps)); break;
-            case 3: r.getNoteValueButton ((Repeater::NoteValue) random.nextInt (3)).triggerClick(); break;
-            case 4: r.getModifierButton ((Repeater::Modifier) random.nextInt (3)).triggerClick(); break;
-            case 5: r.getStepButton (random.nextInt (r.getNumSteps())).triggerClick(); break;
-            case 6: r.getStepSlider (random.nextInt (r.getNumSteps())).setValue (random.nextDouble(), juce::sendNotificationSync); break;
+            case 0: e.getPlusButton().triggerClick(); break;
+            case 1: e.getMinusButton().triggerClick(); break;
+            case 2: r.setNumSteps (1 + random.nextInt (RepeaterPattern::maxSteps)); break;
+            case 3: e.getNoteValueButton ((RepeaterSettings::NoteValue) random.nextInt (3)).triggerClick(); break;
+            case 4: e.getModifierButton ((RepeaterSettings::Modifier) random.nextInt (3)).triggerClick(); break;
+            case 5: e.getStepButton (random.nextInt (e.getNumStepWidgets())).triggerClick(); break;
+            case 6: e.getStepSlider (random.nextInt (e.getNumStepWidgets())).setValue (random.nextDouble(), juce::sendNotificationSync); break;
             case 7:
             {
                 auto params = r.getParams();
@@ -64,12 +67,20 @@ TEST (RepeaterStress, KeysWhileTheEditorChangesSettings)
                 r.setParams (params);
                 break;
             }
-            case 8: r.getVelocityByControllerButton().triggerClick(); break;
+            case 8: e.getVelocityByControllerButton().triggerClick(); break;
             default:
                 if (random.nextInt (20) == 0)
-                    repeater = &rig.load (0, 0, std::make_unique<Repeater> (0, 200 + random.nextInt (300), rig.timer));
+                {
+                    // The editor goes before its plugin, as the editor host makes sure.
+                    editor.reset();
+                    repeater = &rig.load (0, 0, std::make_unique<RepeaterPattern> (0, 200 + random.nextInt (300), rig.timer));
+                    editor = std::make_unique<RepeaterEditor> (*repeater);
+                    editor->setSize (600, 500);
+                }
                 else
-                    r.getVelocityByKeyButton().triggerClick();
+                {
+                    e.getVelocityByKeyButton().triggerClick();
+                }
                 break;
         }
         pumpMessages (1);
@@ -80,5 +91,7 @@ TEST (RepeaterStress, KeysWhileTheEditorChangesSettings)
     queueThread.join();
 
     EXPECT_FALSE (rig.takePluginOutputs().empty());
-    EXPECT_LT (repeater->getCurrentStep(), repeater->getNumSteps());
+    EXPECT_LT (repeater->getCurrentStep(), repeater->getSettings().numSteps);
+    EXPECT_EQ (editor->getNumStepWidgets(), repeater->getSettings().numSteps) << "the editor followed every change";
+    editor.reset();
 }

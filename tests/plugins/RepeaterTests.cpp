@@ -1,6 +1,6 @@
 #include "PluginRig.h"
 #include "plugins/ParamText.h"
-#include "plugins/Repeater.h"
+#include "plugins/RepeaterPattern.h"
 
 using namespace partivox::test;
 
@@ -38,13 +38,15 @@ struct Settings
 
 constexpr int row = 0;
 
-Repeater& loadRepeater (PluginRig& rig, const Settings& settings = {})
+RepeaterPattern& loadRepeater (PluginRig& rig, const Settings& settings = {})
 {
-    auto& r = rig.load (row, 0, std::make_unique<Repeater> (row, 120, rig.timer));
-    auto params = settings.toParams();
-    r.setParams (params);
+    auto& r = rig.load (row, 0, std::make_unique<RepeaterPattern> (row, 120, rig.timer));
+    r.setParams (settings.toParams());
     return r;
 }
+
+using NoteValue = RepeaterSettings::NoteValue;
+using Modifier = RepeaterSettings::Modifier;
 
 juce::MidiMessage keyDown (int note, int velocity = 100) { return juce::MidiMessage::noteOn (1, note, (juce::uint8) velocity); }
 juce::MidiMessage keyUp (int note) { return juce::MidiMessage::noteOff (1, note, (juce::uint8) 0); }
@@ -150,8 +152,9 @@ TEST (Repeater, VelocityComesFromStepsAndKeyOrController)
         s.byController = true;
         s.velocityController = "1";
         auto& r = loadRepeater (rig, s);
-        EXPECT_FALSE (r.getVelocityByKeyButton().getToggleState());
-        EXPECT_TRUE (r.getVelocityControllerLabel().isEnabled());
+        EXPECT_FALSE (r.getSettings().velocityByKey);
+        EXPECT_TRUE (r.getSettings().velocityByController);
+        EXPECT_EQ (r.getSettings().velocityController, 1);
 
         rig.toRow (row, juce::MidiMessage::controllerEvent (1, 1, 64));
         rig.toRow (row, keyDown (60, 10));
@@ -264,11 +267,11 @@ TEST (Repeater, ParamsAreWrittenInOrderWithShortNumbers)
     ManualEngineClock clock;
     TickScheduler scheduler (clock, false);
     DelayedMessageQueue timer (scheduler);
-    Repeater r (0, 96, timer);
+    RepeaterPattern r (0, 96, timer);
     r.setNumSteps (2);
-    r.getStepSlider (1).setValue (0.3441289, juce::dontSendNotification);
-    click (r.getModifierButton (Repeater::Modifier::dotted));
-    click (r.getStepButton (0));
+    r.setStepVelocity (1, 0.3441289);
+    r.setModifier (Modifier::dotted);
+    r.setStepOn (0, false);
 
     const ParamList expected {
         { "BPM", "96" },           { "NumSteps", "2" },         { "Step_0_State", "0" },    { "Step_0_Velocity", "0.5" },
@@ -277,15 +280,13 @@ TEST (Repeater, ParamsAreWrittenInOrderWithShortNumbers)
         { "VelViaCCEditor", "0" }, { "CCVelOutEditor", "0" },
     };
     EXPECT_EQ (r.getParams(), expected);
-    EXPECT_FALSE (r.getStepSlider (0).isEnabled());
 
     // And read back by position into another Repeater.
-    Repeater other (0, 120, timer);
-    auto params = r.getParams();
-    other.setParams (params);
+    RepeaterPattern other (0, 120, timer);
+    other.setParams (r.getParams());
     EXPECT_EQ (other.getParams(), expected);
-    EXPECT_TRUE (other.getModifierButton (Repeater::Modifier::dotted).getToggleState());
-    EXPECT_FALSE (other.getModifierButton (Repeater::Modifier::straight).getToggleState());
+    EXPECT_EQ (other.getSettings().modifier, Modifier::dotted);
+    EXPECT_FALSE (other.getSettings().steps[0].on);
 }
 
 TEST (Repeater, ShortOrOddParamListsFallBack)
@@ -293,23 +294,22 @@ TEST (Repeater, ShortOrOddParamListsFallBack)
     ManualEngineClock clock;
     TickScheduler scheduler (clock, false);
     DelayedMessageQueue timer (scheduler);
-    Repeater r (0, 120, timer);
+    RepeaterPattern r (0, 120, timer);
 
-    ParamList odd { { "x", "140" }, { "y", "99" } };
-    r.setParams (odd);
-    EXPECT_EQ (r.getTempoText(), "140");
-    EXPECT_EQ (r.getNumSteps(), Repeater::maxSteps);
-    EXPECT_FALSE (r.getStepButton (0).getToggleState());
-    EXPECT_FALSE (r.getVelocityByKeyButton().getToggleState());
-    EXPECT_FALSE (r.getVelocityByControllerButton().getToggleState());
-    EXPECT_TRUE (r.getNoteValueButton (Repeater::NoteValue::quarter).getToggleState());
-    EXPECT_TRUE (r.getModifierButton (Repeater::Modifier::straight).getToggleState());
-    EXPECT_DOUBLE_EQ (r.getNoteLengthSlider().getValue(), 0.01);
+    r.setParams ({ { "x", "140" }, { "y", "99" } });
+    const auto& s = r.getSettings();
+    EXPECT_EQ (s.tempo, "140");
+    EXPECT_EQ (s.numSteps, RepeaterPattern::maxSteps);
+    EXPECT_FALSE (s.steps[0].on);
+    EXPECT_FALSE (s.velocityByKey);
+    EXPECT_FALSE (s.velocityByController);
+    EXPECT_EQ (s.noteValue, NoteValue::quarter);
+    EXPECT_EQ (s.modifier, Modifier::straight);
+    EXPECT_DOUBLE_EQ (s.noteLength, 0.01);
 
-    ParamList empty;
-    r.setParams (empty);
-    EXPECT_EQ (r.getNumSteps(), 1);
-    EXPECT_EQ (r.getTempoText(), "140") << "an empty tempo is refused";
+    r.setParams ({});
+    EXPECT_EQ (r.getSettings().numSteps, 1);
+    EXPECT_EQ (r.getSettings().tempo, "140") << "an empty tempo is refused";
 }
 
 TEST (Repeater, TempoThatWouldStopTheClockIsRefused)
@@ -322,23 +322,21 @@ TEST (Repeater, TempoThatWouldStopTheClockIsRefused)
     for (const char* text : { "0", "", "abc", ".5", "0.9", "1000", "1.2.3", "-5" })
     {
         SCOPED_TRACE (text);
-        EXPECT_FALSE (r.setTempoText (text));
-        // Typed into the field: refused too, and nobody hears of it.
-        r.getTempoLabel().setText (text, juce::sendNotificationSync);
-        EXPECT_EQ (r.getTempoText(), "120");
+        EXPECT_FALSE (r.setTempo (text));
+        EXPECT_FALSE (r.applySharedTempo (text));
+        EXPECT_EQ (r.getSettings().tempo, "120");
         EXPECT_FLOAT_EQ (r.updateStepLength(), 500.0f);
     }
-    EXPECT_EQ (reported, 0);
+    EXPECT_EQ (reported, 0) << "nobody hears of a refused tempo";
 
-    r.getTempoLabel().setText ("96.5", juce::sendNotificationSync);
+    EXPECT_TRUE (r.setTempo ("96.5"));
     EXPECT_EQ (reported, 1);
     EXPECT_NEAR (r.updateStepLength(), 60000.0 / 96.5, 0.01);
 
     // A running pattern keeps its step when a preset brings no tempo.
     Settings s;
     s.bpm = "";
-    auto params = s.toParams();
-    r.setParams (params);
+    r.setParams (s.toParams());
     rig.toRow (row, keyDown (60));
     rig.advance (1300);
     EXPECT_EQ (noteOnTicks (rig.takePluginOutputs(), 60), (std::vector<int64_t> { 1, 622, 1243 }));
@@ -352,7 +350,7 @@ TEST (Repeater, ShrinkingTheStepsWhileKeysRepeatKeepsTheStepInside)
     rig.advance (2600); // six repetitions: the next step is 6 of 8
     ASSERT_EQ (r.getCurrentStep(), 6);
 
-    click (r.getMinusButton());
+    r.setNumSteps (7);
     r.setNumSteps (3);
     EXPECT_LT (r.getCurrentStep(), 3);
     EXPECT_EQ (r.getCurrentStep(), 0);
@@ -365,44 +363,60 @@ TEST (Repeater, ShrinkingTheStepsWhileKeysRepeatKeepsTheStepInside)
     EXPECT_EQ (noteOnTicks (rig.takePluginOutputs(), 60).size(), 11u);
 }
 
-TEST (Repeater, EditorButtonsChangeTheSettings)
+TEST (Repeater, StepsThatComeBackAreOnAndKeepTheirVelocity)
+{
+    ManualEngineClock clock;
+    TickScheduler scheduler (clock, false);
+    DelayedMessageQueue timer (scheduler);
+    RepeaterPattern r (0, 120, timer);
+    r.setStepVelocity (5, 0.25);
+    r.setStepOn (5, false);
+    r.setNumSteps (4);
+    r.setNumSteps (40);
+
+    const auto& s = r.getSettings();
+    EXPECT_EQ (s.numSteps, RepeaterPattern::maxSteps);
+    EXPECT_TRUE (s.steps[5].on);
+    EXPECT_DOUBLE_EQ (s.steps[5].velocity, 0.25);
+    EXPECT_DOUBLE_EQ (s.steps[20].velocity, 0.5);
+}
+
+TEST (Repeater, EveryEditIsReportedButTheSharedTempo)
 {
     PluginRig rig;
     auto& r = loadRepeater (rig);
-    int changes = 0;
+    int changes = 0, heard = 0;
     rig.matrix.onPluginChanged = [&changes] { ++changes; };
+    struct Heard : RowPlugin::Listener
+    {
+        int& count;
+        explicit Heard (int& c) : count (c) {}
+        void pluginSettingsChanged() override { ++count; }
+    } listener (heard);
+    r.addListener (&listener);
 
-    click (r.getNoteValueButton (Repeater::NoteValue::sixteenth));
-    click (r.getModifierButton (Repeater::Modifier::triplets));
-    click (r.getModifierButton (Repeater::Modifier::triplets)); // the one that is on stays on
-    EXPECT_TRUE (r.getModifierButton (Repeater::Modifier::triplets).getToggleState());
-    EXPECT_FALSE (r.getNoteValueButton (Repeater::NoteValue::quarter).getToggleState());
+    r.setNoteValue (NoteValue::sixteenth);
+    r.setModifier (Modifier::triplets);
+    r.setModifier (Modifier::triplets); // the same again is still an edit
     EXPECT_NEAR (r.updateStepLength(), 83.333f, 0.001f);
+    r.setVelocityMode (true);
+    EXPECT_FALSE (r.getSettings().velocityByKey);
+    r.setVelocityMode (false);
+    EXPECT_FALSE (r.getSettings().velocityByController);
+    r.setStepOutput (true);
+    r.setNumSteps (33);
+    EXPECT_EQ (r.getSettings().numSteps, 32);
+    r.setNumSteps (0);
+    EXPECT_EQ (r.getSettings().numSteps, 1);
+    EXPECT_EQ (changes, 8);
+    EXPECT_EQ (heard, 8);
 
-    click (r.getVelocityByControllerButton());
-    EXPECT_FALSE (r.getVelocityByKeyButton().getToggleState());
-    EXPECT_TRUE (r.getVelocityControllerLabel().isEnabled());
-    click (r.getVelocityByKeyButton());
-    EXPECT_FALSE (r.getVelocityByControllerButton().getToggleState());
-    EXPECT_FALSE (r.getVelocityControllerLabel().isEnabled());
-
-    click (r.getStepOutputButton());
-    EXPECT_TRUE (r.getOutputControllerLabel().isEnabled());
-
-    r.setNumSteps (31);
-    click (r.getPlusButton());
-    EXPECT_EQ (r.getNumSteps(), 32);
-    EXPECT_FALSE (r.getPlusButton().getToggleState());
-    click (r.getPlusButton());
-    EXPECT_EQ (r.getNumSteps(), 32);
-    r.setNumSteps (2);
-    click (r.getMinusButton());
-    click (r.getMinusButton());
-    EXPECT_EQ (r.getNumSteps(), 1);
-    EXPECT_FALSE (r.getMinusButton().getToggleState());
-    EXPECT_TRUE (r.getPlusButton().getToggleState());
-
-    EXPECT_EQ (changes, 10);
+    // Another Repeater's tempo reaches this one: shown, not reported as its own edit.
+    EXPECT_TRUE (r.applySharedTempo ("100"));
+    EXPECT_EQ (r.getSettings().tempo, "100");
+    EXPECT_EQ (changes, 8);
+    EXPECT_EQ (heard, 9);
+    r.removeListener (&listener);
 }
 
 TEST (Repeater, RemovingItMidNoteEndsTheNote)

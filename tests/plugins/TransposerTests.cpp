@@ -65,7 +65,7 @@ TEST (Transposer, HeldNoteIsReleasedWithTheNewValue)
     EXPECT_EQ (sent[1].bytes[1], 60);
 }
 
-TEST (Transposer, StepButtonsSaveAndLoad)
+TEST (Transposer, StepsSaveAndLoad)
 {
     MatrixModel matrix;
 
@@ -75,9 +75,9 @@ TEST (Transposer, StepButtonsSaveAndLoad)
     PluginInstaller::load (matrix, 0, 0, std::move (owned));
     matrix.onPluginChanged = [&changes] { ++changes; };
 
-    click (t.getStepButton (3));
-    click (t.getStepButton (3));
-    EXPECT_EQ (t.getValueText(), "-24");
+    t.step (-12);
+    t.step (-12);
+    EXPECT_EQ (t.getSettings().semitones, -24);
     EXPECT_EQ (t.getTransposition(), -24);
     EXPECT_EQ (changes, 2);
 
@@ -90,12 +90,12 @@ TEST (Transposer, StepButtonsSaveAndLoad)
     PluginInstaller::readSlot (matrix, 1, 0, element, { timer });
     auto* loaded = dynamic_cast<Transposer*> (matrix.getPluginSlot (1, 0).get().get());
     ASSERT_NE (loaded, nullptr);
-    EXPECT_EQ (loaded->getValueText(), "-24");
+    EXPECT_EQ (loaded->getSettings().semitones, -24);
     EXPECT_EQ (loaded->getTransposition(), -24);
 
-    click (loaded->getStepButton (0));
-    click (loaded->getStepButton (2));
-    EXPECT_EQ (loaded->getValueText(), "-11");
+    loaded->step (1);
+    loaded->step (12);
+    EXPECT_EQ (loaded->getParams(), (ParamList { { "CurrentTransposition", "-11" } }));
 }
 
 TEST (Transposer, LoadsAnythingAsANumber)
@@ -108,32 +108,12 @@ TEST (Transposer, LoadsAnythingAsANumber)
         { { { "CurrentTransposition", "99999999999999" } }, juce::String (std::numeric_limits<int>::max()) },
         { {}, "0" },
     };
-    for (auto [params, expected] : cases)
+    for (const auto& [params, expected] : cases)
     {
         Transposer t (0);
         setValue (t, "3");
         t.setParams (params);
-        EXPECT_EQ (t.getValueText(), expected);
+        EXPECT_EQ (t.getParams().front().second, expected);
         EXPECT_EQ (t.getTransposition(), expected.getIntValue());
     }
-}
-
-TEST (Transposer, TypingIsLimitedAndTakesEffect)
-{
-    Transposer t (0);
-    int changes = 0;
-    t.onChanged = [&changes] { ++changes; };
-
-    auto& label = t.getValueLabel();
-    label.showEditor();
-    auto* editor = label.getCurrentTextEditor();
-    ASSERT_NE (editor, nullptr);
-    editor->setText ({}, false);
-    editor->insertTextAtCaret ("a-1x23");
-    EXPECT_EQ (editor->getText(), "-12");
-    label.hideEditor (false);
-
-    EXPECT_EQ (t.getValueText(), "-12");
-    EXPECT_EQ (t.getTransposition(), -12);
-    EXPECT_EQ (changes, 1);
 }

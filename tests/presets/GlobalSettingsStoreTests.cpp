@@ -1,6 +1,7 @@
 #include "presets/GlobalSettingsStore.h"
 #include "presets/GlobalSaveIds.h"
 #include "presets/PresetManager.h"
+#include "files/DataFolderRig.h"
 #include "files/SafeXml.h"
 #include "TestSupport.h"
 
@@ -165,4 +166,78 @@ TEST_F (GlobalSaveTest, AnUnreadableFileIsKeptAsideBeforeItIsReplaced)
     }
     EXPECT_EQ (GlobalSettingsStore::getUnreadableCopyFile().loadFileAsString(), damaged);
     EXPECT_TRUE (savedTree().isValid());
+}
+
+// A user of an earlier build starts this one: the folder moves (on one file system, or onto
+// another), the slots find their presets in the new place, and the settings stay.
+TEST_F (GlobalSaveTest, AnEarlierBuildsFolderMovesWithItsSlotsAndSettings)
+{
+    using namespace partivox::test;
+    for (const auto rename : { DataFolder::RenameFolder (nullptr), DataFolder::RenameFolder (renameAcrossFileSystems) })
+    {
+        SCOPED_TRACE (rename == nullptr ? "renamed" : "copied");
+        FreshHome fresh;
+        const auto earlier = DataFolder::earlierPlace();
+        const auto factoryName = juce::String ("1 voice - 4 parts (unison 8va).xml");
+        const auto elsewhere = fresh.home.getChildFile ("Elsewhere.xml");
+
+        // What the earlier build left: factory presets, one of the user's, slots and a setting.
+        DataFolder::setForThisRun (earlier);
+        PresetManager::installFactoryPresets();
+        const auto strings = PresetManager::getPresetsFolder().getChildFile ("Strings.xml");
+        MatrixModel threeVoices;
+        threeVoices.setNumActiveVoices (3);
+        ASSERT_TRUE (strings.create());
+        ASSERT_TRUE (strings.replaceWithText (PresetDocument::toXmlText (PresetDocument::saveStateToTree (threeVoices, "Strings"))));
+        ASSERT_TRUE (strings.copyFileTo (elsewhere));
+        std::fill (slots.begin(), slots.end(), juce::File());
+        slots[0] = PresetManager::getFactoryPresetsFolder().getChildFile (factoryName);
+        slots[3] = strings;
+        slots[7] = elsewhere;
+        {
+            SettingsModel earlierSettings;
+            earlierSettings.set (SettingsModel::Value::waitTime, 42);
+            GlobalSettingsStore earlierStore (earlierSettings, inputs, hooks());
+            earlierStore.save();
+        }
+        ASSERT_TRUE (GlobalSettingsStore::getFile().loadFileAsString().contains (strings.getFullPathName()));
+        DataFolder::setForThisRun ({});
+
+        const auto move = DataFolder::moveFromEarlierPlace (GlobalSettingsStore::rewriteSlotPaths, rename);
+        ASSERT_EQ (move.outcome, rename == nullptr ? DataFolder::Move::Outcome::renamed : DataFolder::Move::Outcome::copied)
+            << move.problem;
+        ASSERT_FALSE (earlier.exists());
+
+        // The start after the move.
+        std::fill (slots.begin(), slots.end(), juce::File());
+        SettingsModel restarted;
+        GlobalSettingsStore store (restarted, inputs, hooks());
+        store.start();
+        EXPECT_FALSE (store.isFirstRun());
+        EXPECT_EQ (restarted.getWaitTime(), 42.0f);
+        const auto moved = DataFolder::get().getChildFile ("Presets");
+        EXPECT_EQ (slots[0].getFullPathName(), moved.getChildFile ("Factory Presets").getChildFile (factoryName).getFullPathName());
+        EXPECT_EQ (slots[7].getFullPathName(), elsewhere.getFullPathName()) << "a preset outside the folder stays where it is";
+        ASSERT_EQ (slots[3].getFullPathName(), moved.getChildFile ("Strings.xml").getFullPathName());
+
+        ManualEngineClock clock;
+        TickScheduler scheduler { clock, false };
+        DelayedMessageQueue queue { scheduler };
+        MatrixModel matrix;
+        PresetManager presets (matrix, PluginContext { queue });
+        presets.chooseFileToOpen = [] { return juce::File(); };
+        presets.loadPreset (slots[3].getFullPathName());
+        EXPECT_TRUE (presets.didLastLoadSucceed());
+        EXPECT_EQ (matrix.getNumActiveVoices(), 3);
+        matrix.clear();
+    }
+}
+
+TEST_F (GlobalSaveTest, MovingLeavesASettingsFileItCannotReadAsItIs)
+{
+    const auto folder = GlobalSettingsStore::getFile().getParentDirectory();
+    const juce::String damaged = "<GlobalSaveTree><QuickLoadPresets QLP_0=\"/old/Presets/a.xml\"";
+    ASSERT_TRUE (GlobalSettingsStore::getFile().replaceWithText (damaged));
+    EXPECT_TRUE (GlobalSettingsStore::rewriteSlotPaths (folder, juce::File ("/old"), juce::File ("/new")));
+    EXPECT_EQ (GlobalSettingsStore::getFile().loadFileAsString(), damaged);
 }

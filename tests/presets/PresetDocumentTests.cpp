@@ -26,13 +26,11 @@ std::pair<juce::String, ParamList> slotContent (MatrixModel& m, int row, int slo
 }
 
 /** A plugin that only carries its type and parameters. */
-struct StubPlugin : Plugin
+struct StubPlugin : RowPlugin
 {
-    StubPlugin (const juce::String& type, ParamList p) : Plugin (type, 0), params (std::move (p)) {}
-    ParamList getParams() override { return params; }
-    void setParams (ParamList& l) override { params = l; }
-    void paintPlugin (juce::Graphics&) override {}
-    void resizePlugin() override {}
+    StubPlugin (const juce::String& type, ParamList p) : RowPlugin (type, 0), params (std::move (p)) {}
+    ParamList getParams() const override { return params; }
+    void setParams (const ParamList& l) override { params = l; }
     bool processMessage (juce::MidiMessage&) override { return true; }
     ParamList params;
 };

@@ -66,6 +66,8 @@ TEST_F (PresetsTest, FirstStartInstallsTheFactoryPresetsByteForByte)
 {
     auto presets = makePresets();
     EXPECT_TRUE (PresetManager::getPresetsFolder().isDirectory());
+    EXPECT_EQ (PresetManager::getFactoryPresetsFolder().getFullPathName(),
+               juce::File ("~").getFullPathName() + "/.config/Partivox/Presets/Factory Presets");
     for (auto* name : factoryNames)
     {
         SCOPED_TRACE (name);

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# What the running program costs, idle and playing, next to the least a JACK MIDI client with
+# the same 33 ports costs (bench/idle/floor_client.c), both on one private dummy JACK server at
+# 128 frames, the window on a virtual display, inside a network namespace that holds only
+# loopback. Per-thread CPU time and wake-ups come from /proc/<pid>/task/*/schedstat and status.
+#
+# Usage: bench-idle.sh BUILD-DIR [IDLE-SECONDS] [PLAY-SECONDS]
+# Idle: nothing plays. Playing: a ten-note chord every 250 ms through the loopback into a
+# four-voice factory preset, with the matrix page and the keyboard on screen.
+set -u
+build=$(cd "${1:-build}" && pwd); idle_secs=${2:-15}; play_secs=${3:-20}
+here=$(cd "$(dirname "$0")/.." && pwd)
+if [ "${PV_IN_NETNS:-0}" != 1 ]; then
+  exec unshare --net -- env PV_IN_NETNS=1 bash -c 'ip link set lo up; exec "$0" "$@"' "$0" "$build" "$idle_secs" "$play_secs"
+fi
+for tool in jackd Xvfb gcc; do
+  command -v $tool >/dev/null || { echo "bench-idle: $tool is missing (scripts/install-deps.sh installs it)"; exit 1; }
+done
+app=$(find "$build" -type f -name Partivox -perm -u+x | head -n 1)
+remote="$build/tools/partivox-remote"
+[ -x "$app" ] && [ -x "$remote" ] || { echo "bench-idle: build the program first (make build)"; exit 1; }
+
+work=$(mktemp -d)
+pids=()
+cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; wait 2>/dev/null; rm -rf "$work"; }
+trap cleanup EXIT
+gcc -O2 -o "$work/floor" "$here/bench/idle/floor_client.c" -ljack || exit 1
+gcc -O2 -o "$work/player" "$here/bench/idle/chord_player.c" -ljack || exit 1
+
+export JACK_DEFAULT_SERVER=pvbench$$
+jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 128 >"$work/jack.log" 2>&1 & jp=$!; pids+=($jp)
+disp=:$(( 300 + $$ % 400 ))
+Xvfb $disp -screen 0 1440x1000x24 >/dev/null 2>&1 & xp=$!; pids+=($xp)
+sleep 1.5
+
+home="$work/home"; data="$home/.config/Partivox"
+mkdir -p "$data"
+preset="$data/Presets/Factory Presets/4 voices - 4 parts.xml"
+cat >"$data/GlobalSave.xml" <<XML
+<?xml version="1.0" encoding="UTF-8"?>
+<GlobalSaveTree><LoopBackState State="1"/><ZoomSettings Zoom="0.03" WindowSizeX="0.8" WindowSizeY="0.8"/><QuickLoadPresets QLP_0="$preset"/></GlobalSaveTree>
+XML
+DISPLAY=$disp HOME="$home" XDG_CONFIG_HOME= "$app" >"$work/app.log" 2>&1 & ap=$!; pids+=($ap)
+"$work/floor" floor & fp=$!; pids+=($fp)
+sleep 8
+
+cpu_ns() { local s=0; for t in /proc/$1/task/*; do s=$((s + $(cut -d' ' -f1 "$t/schedstat"))); done; echo $s; }
+threads() { for t in /proc/$1/task/*; do echo "$(basename "$t") $(cut -d' ' -f1 "$t/schedstat") $(awk '/ctxt_switches/{s+=$2} END{print s}' "$t/status") $(tr ' ' '_' < "$t/comm")"; done; }
+# measure LABEL SECONDS [COMMAND...]: the program's and the floor's CPU over the window, per thread.
+measure() {
+  local label=$1 secs=$2; shift 2
+  threads $ap > "$work/a"; local a0 f0 t0 a1 f1 t1
+  a0=$(cpu_ns $ap); f0=$(cpu_ns $fp); t0=$(date +%s%N)
+  if [ $# -gt 0 ]; then "$@"; else sleep "$secs"; fi
+  threads $ap > "$work/b"; a1=$(cpu_ns $ap); f1=$(cpu_ns $fp); t1=$(date +%s%N)
+  local el=$((t1 - t0))
+  echo "$label: threads of the program (tid name, % of a core, wake-ups/s):"
+  join "$work/a" "$work/b" | awk -v el=$el '{ printf "  %s %s %.3f%% %.1f/s\n", $1, $4, ($5-$2)*100/el, ($6-$3)*1e9/el }' | sort -k3 -r -n
+  awk -v a=$((a1-a0)) -v f=$((f1-f0)) -v el=$el -v label="$label" 'BEGIN {
+    printf "%s: program %.3f%% of a core, floor %.3f%%, ratio %.2f\n", label, a*100/el, f*100/el, (f>0 ? a/f : 0) }' | tee -a "$work/summary"
+  echo "$((a1-a0)) $el" > "$work/$label.cpu"
+}
+
+measure idle "$idle_secs"
+"$remote" send 127.0.0.1 preset 0 >/dev/null 2>&1 || echo "bench-idle: the remote could not load slot 0"
+sleep 1
+measure playing "$play_secs" "$work/player" player "Partivox:Partivox Loopback" "$play_secs" 250
+read -r ia ie < "$work/idle.cpu"; read -r pa pe < "$work/playing.cpu"
+awk -v ia=$ia -v ie=$ie -v pa=$pa -v pe=$pe 'BEGIN { printf "playing costs %.2f x the idle program\n", (pa/pe)/(ia/ie) }'
