@@ -22,6 +22,8 @@
 #include "ports/JackPortKit.h"
 #include "ports/MidiPorts.h"
 
+#include "BenchStatistics.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -36,15 +38,6 @@ namespace
 {
 constexpr int sampleRate = 48000;
 constexpr double framesPerMs = sampleRate / 1000.0;
-
-double percentile (std::vector<double> values, double p)
-{
-    if (values.empty())
-        return -1.0;
-    std::sort (values.begin(), values.end());
-    const auto index = (size_t) std::min ((double) values.size() - 1.0, std::ceil (p * (double) values.size()) - 1.0);
-    return values[index];
-}
 
 double minOf (const std::vector<double>& v)
 {
@@ -503,35 +496,17 @@ static void BM_LoopbackBurstSpacingAtPort (benchmark::State& state)
     state.counters["undisturbed_max_spacing_error_ms"] = undisturbedWorst;
 }
 
-BENCHMARK (BM_LoopbackToPortLatency)
-    ->ArgNames ({ "period", "notes" })
-    ->Args ({ 64, 1000 })
-    ->Args ({ 128, 1000 })
-    ->Args ({ 1024, 1000 })
-    ->Iterations (1)
-    ->Unit (benchmark::kSecond)
-    ->UseRealTime();
-BENCHMARK (BM_RepeaterIntervalsAtPort)
-    ->ArgNames ({ "period", "seconds" })
-    ->Args ({ 64, 20 })
-    ->Args ({ 128, 20 })
-    ->Args ({ 1024, 20 })
-    ->Iterations (1)
-    ->Unit (benchmark::kSecond)
-    ->UseRealTime();
-BENCHMARK (BM_HumanizerStaggerAtPort)
-    ->ArgNames ({ "period", "trials" })
-    ->Args ({ 64, 20 })
-    ->Args ({ 128, 20 })
-    ->Args ({ 1024, 20 })
-    ->Iterations (1)
-    ->Unit (benchmark::kSecond)
-    ->UseRealTime();
-BENCHMARK (BM_LoopbackBurstSpacingAtPort)
-    ->ArgNames ({ "period", "trials" })
-    ->Args ({ 64, 20 })
-    ->Args ({ 128, 20 })
-    ->Args ({ 1024, 20 })
-    ->Iterations (1)
-    ->Unit (benchmark::kSecond)
-    ->UseRealTime();
+/** At 64, 128 and 1024 frames a period, once each, in seconds of real time; the second
+    argument is how much is measured at each. */
+static void atThreePeriods (benchmark::internal::Benchmark* b, const char* amountName, int amount)
+{
+    b->ArgNames ({ "period", amountName });
+    for (int period : { 64, 128, 1024 })
+        b->Args ({ period, amount });
+    b->Iterations (1)->Unit (benchmark::kSecond)->UseRealTime();
+}
+
+BENCHMARK (BM_LoopbackToPortLatency)->Apply ([] (benchmark::internal::Benchmark* b) { atThreePeriods (b, "notes", 1000); });
+BENCHMARK (BM_RepeaterIntervalsAtPort)->Apply ([] (benchmark::internal::Benchmark* b) { atThreePeriods (b, "seconds", 20); });
+BENCHMARK (BM_HumanizerStaggerAtPort)->Apply ([] (benchmark::internal::Benchmark* b) { atThreePeriods (b, "trials", 20); });
+BENCHMARK (BM_LoopbackBurstSpacingAtPort)->Apply ([] (benchmark::internal::Benchmark* b) { atThreePeriods (b, "trials", 20); });

@@ -93,17 +93,48 @@ class JackPorts : public JackServerFixture
 {
 };
 
-/** A server with a longer period, so that moments within one are many frames apart. */
-class JackPortsAt256Frames : public partivox::test::JackServerFixtureAt<256>
-{
-};
-
 /** A client with one input "in", fed by Port 01 of the program. */
 bool listensToPort01 (JackTestClient& sink)
 {
     return sink.addInput ("in") == 0 && sink.activate() && sink.connect ("Partivox:Partivox Port 01", sink.fullName ("in"))
            && sink.waitUntilConnected();
 }
+
+/** A server with a longer period, so that moments within one are many frames apart. */
+class JackPortsAt256Frames : public partivox::test::JackServerFixtureAt<256>
+{
+};
+
+/** The same, with the program's ports and a client "pvsink" listening to Port 01. */
+class JackPortsAt256FramesToASink : public JackPortsAt256Frames
+{
+protected:
+    void SetUp() override
+    {
+        JackPortsAt256Frames::SetUp();
+        if (HasFatalFailure())
+            return;
+        kit = JackPortKit::open ("Partivox");
+        ASSERT_NE (kit, nullptr);
+        ports = std::make_unique<MidiPorts> (*kit);
+        sink = std::make_unique<JackTestClient> ("pvsink");
+        ASSERT_TRUE (listensToPort01 (*sink));
+        period = (int) sink->getPeriod();
+    }
+
+    void TearDown() override
+    {
+        sink.reset();
+        ports.reset();
+        kit.reset();
+        JackPortsAt256Frames::TearDown();
+    }
+
+    std::unique_ptr<JackPortKit> kit;
+    std::unique_ptr<MidiPorts> ports;
+    std::unique_ptr<JackTestClient> sink;
+    int period = 0;
+};
 
 std::chrono::steady_clock::time_point after (std::chrono::steady_clock::time_point t, double frames)
 {
@@ -297,15 +328,8 @@ TEST_F (JackPorts, TwoSendingThreadsEachKeepTheirOrder)
     EXPECT_EQ (kit->getNumDroppedSends(), 0u);
 }
 
-TEST_F (JackPortsAt256Frames, MessagesLeaveOnePeriodAfterTheirMomentsAtIncreasingFrames)
+TEST_F (JackPortsAt256FramesToASink, MessagesLeaveOnePeriodAfterTheirMomentsAtIncreasingFrames)
 {
-    auto kit = JackPortKit::open ("Partivox");
-    ASSERT_NE (kit, nullptr);
-    MidiPorts ports (*kit);
-    JackTestClient sink ("pvsink");
-    ASSERT_TRUE (listensToPort01 (sink));
-    const auto period = (int) sink.getPeriod();
-
     // Five moments a fifth of a period apart, a little ahead so none can be late; then one
     // meant for an earlier moment than the message before it, which must not pass it.
     const auto first = std::chrono::steady_clock::now() + std::chrono::milliseconds (30);
@@ -315,12 +339,12 @@ TEST_F (JackPortsAt256Frames, MessagesLeaveOnePeriodAfterTheirMomentsAtIncreasin
     {
         moments.push_back (after (first, i * period / 5.0));
         sent.push_back ({ 0x90, (juce::uint8) (60 + i), 100 });
-        ports.sendToPort (0, sent.back().data(), 3, moments.back());
+        ports->sendToPort (0, sent.back().data(), 3, moments.back());
     }
     sent.push_back ({ 0x80, 60, 0 });
-    ports.sendToPort (0, sent.back().data(), 3, moments[2]);
+    ports->sendToPort (0, sent.back().data(), 3, moments[2]);
 
-    const auto received = sink.waitForReceived (0, sent.size(), 5000);
+    const auto received = sink->waitForReceived (0, sent.size(), 5000);
     ASSERT_EQ (bytesOf (received), sent);
     for (size_t i = 0; i < 5; ++i)
     {
@@ -335,32 +359,25 @@ TEST_F (JackPortsAt256Frames, MessagesLeaveOnePeriodAfterTheirMomentsAtIncreasin
     EXPECT_TRUE (std::any_of (received.begin(), received.end(), [] (const auto& e) { return e.offset != 0; }));
 }
 
-TEST_F (JackPortsAt256Frames, LateMessagesLeaveFirstInTheNextCycleInOrderAndAreCounted)
+TEST_F (JackPortsAt256FramesToASink, LateMessagesLeaveFirstInTheNextCycleInOrderAndAreCounted)
 {
-    auto kit = JackPortKit::open ("Partivox");
-    ASSERT_NE (kit, nullptr);
-    MidiPorts ports (*kit);
-    JackTestClient sink ("pvsink");
-    ASSERT_TRUE (listensToPort01 (sink));
-    const auto period = (int) sink.getPeriod();
-
     // Five whose frames went by long ago, then two on time.
     const auto now = std::chrono::steady_clock::now();
     std::vector<Bytes> sent;
     for (int i = 0; i < 5; ++i)
     {
         sent.push_back ({ 0xb0, (juce::uint8) i, 1 });
-        ports.sendToPort (0, sent.back().data(), 3, after (now - std::chrono::milliseconds (100), i));
+        ports->sendToPort (0, sent.back().data(), 3, after (now - std::chrono::milliseconds (100), i));
     }
     std::vector<std::chrono::steady_clock::time_point> onTime { after (now + std::chrono::milliseconds (30), 0),
                                                                 after (now + std::chrono::milliseconds (30), period / 2.0) };
     for (int i = 0; i < 2; ++i)
     {
         sent.push_back ({ 0xb0, (juce::uint8) (10 + i), 2 });
-        ports.sendToPort (0, sent.back().data(), 3, onTime[(size_t) i]);
+        ports->sendToPort (0, sent.back().data(), 3, onTime[(size_t) i]);
     }
 
-    const auto received = sink.waitForReceived (0, sent.size(), 5000);
+    const auto received = sink->waitForReceived (0, sent.size(), 5000);
     ASSERT_EQ (bytesOf (received), sent);
     for (size_t i = 0; i < 5; ++i)
         EXPECT_EQ (received[i].offset, 0u) << "late message " << i;
