@@ -161,17 +161,17 @@ bool DelayedMessageQueue::enqueueLocked (const juce::MidiMessage& message, int a
         if (passTick >= 0)
         {
             due = passTick + ticks - 1;
-            offset = deliveryOffsetMs;
+            // Counted from the moment of the message being delivered, not from the pass,
+            // which may run late: a chain keeps its spacing at the ports.
+            offset = std::max (-1.0, deliveryOffsetMs + (double) (deliveryTick - passTick));
         }
         else
         {
             if (! present.read)
                 readPresent (present);
             due = present.tick + ticks;
-            // Never meant for a moment before its tick: it would reach the port after its
-            // moment, and so would every message of a chain counting on from it.
             if (present.eventOriginMs.has_value())
-                offset = std::max (0.0, *present.eventOriginMs - (double) present.tick);
+                offset = std::max (-1.0, *present.eventOriginMs - (double) present.tick);
         }
     }
 

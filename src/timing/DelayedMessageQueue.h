@@ -24,9 +24,14 @@
 
     Besides its tick, every message has a moment it is meant for, which the ports use to
     place it (getDeliveryTime): its tick, or, for a message of an input event with a moment
-    of its own (EventTimeScope), that moment plus its delay in ticks, but never earlier
-    than its tick. A message queued from a callback keeps the offset from its tick of the
-    one being delivered. The moment never changes when a message goes out. */
+    of its own (EventTimeScope), that moment plus its delay in ticks; a message queued from
+    a callback, the moment of the one being delivered plus its delay less one tick (what
+    its tick would be had the pass run on time). Never more than one tick before its own
+    tick, though: the ports place a message one period after its moment, and one that
+    reaches them much later than its moment has missed its frame. So a message is sent at
+    most a tick and the scheduler's lateness after its moment, and a chain of messages
+    keeps its spacing unless passes run late by more than a tick. The moment never changes
+    when a message goes out. */
 class DelayedMessageQueue : public TickClient, public juce::DeletedAtShutdown
 {
 public:
@@ -79,11 +84,11 @@ public:
         frames they came at. They still go out on the ticks the rules give, counted from
         now; but they are meant for the event's moment plus their delay in ticks (at least
         one), so the ports keep them as far apart as the events were and a note played in
-        leaves a constant time after it was played. An event from a tick that is over by
-        the time the engine gets to it counts from the tick now running instead: a message
-        meant for a moment before its own tick would reach the port too late for it. A
-        moment more than a second away from the clock's present is no moment of this clock
-        (another clock, a counter that wrapped) and is ignored. Any thread; scopes nest. */
+        leaves a constant time after it was played. An event from before the tick now
+        running, by the time the engine gets to it, counts from that tick instead (see the
+        class note). A moment more than a second away from the clock's present is no
+        moment of this clock (another clock, a counter that wrapped) and is ignored. Any
+        thread; scopes nest. */
     class EventTimeScope
     {
     public:

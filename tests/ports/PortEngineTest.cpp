@@ -169,8 +169,8 @@ TEST_F (PortEngineAt512Frames, EventsOfOneCycleKeepTheirSpacingThroughTheEngine)
 
     // The engine gets both at once, early in their cycle; still, each leaves one period and
     // the queue's one tick after the moment of its own frame, so they stay 300 frames apart
-    // instead of leaving together. (Should the engine get one only in a later tick, as a
-    // stalled machine may make it, that tick counts instead of the frame's moment.)
+    // instead of leaving together. (Should the engine get one only more than a tick after
+    // its moment, as a stalled machine may make it, the tick it got it in counts instead.)
     const std::vector<Bytes> written { { 0xb0, 20, 1 }, { 0xb0, 21, 2 } };
     ASSERT_TRUE (keys.sendAt (0, written[0], 200));
     ASSERT_TRUE (keys.sendAt (0, written[1], 500));
@@ -186,10 +186,10 @@ TEST_F (PortEngineAt512Frames, EventsOfOneCycleKeepTheirSpacingThroughTheEngine)
     {
         const auto tick = std::floor (engine.clock.fromSteadyTime (engine.handledAt[i]));
         const auto tickStart = JackTestClient::jackTimeOf (engine.clock.toSteadyTime (tick));
-        const auto countsFrom = std::max (sent[i].usecs, tickStart);
+        const auto meantFor = std::max (sent[i].usecs + 1000, tickStart);
         const auto frameUsecs = (double) received[i].cycleUsecs / 512.0;
-        const auto afterThePeriod = (double) (received[i].usecs - received[i].cycleUsecs - countsFrom);
-        EXPECT_NEAR (afterThePeriod, 1000.0, frameUsecs / 2 + 3.0) << "event " << i;
+        const auto afterThePeriod = (double) (received[i].usecs - received[i].cycleUsecs - meantFor);
+        EXPECT_NEAR (afterThePeriod, 0.0, frameUsecs / 2 + 3.0) << "event " << i;
     }
 }
 

@@ -138,7 +138,9 @@ TEST (DelayedMessageQueue, AMessageIsMeantForItsTickOrItsEventsMomentPlusItsDela
         { "an event in this tick: its moment and one tick", 1000.4, 0, 1001, 1001.4 },
         { "an event in this tick, delayed", 1000.4, 7, 1007, 1007.4 },
         { "an event at a later frame of a long cycle", 1004.25, 1, 1001, 1005.25 },
-        { "an event of a tick gone by: its tick, never earlier", 999.4, 0, 1001, 1001.0 },
+        { "an event just before this tick: still its moment and one tick", 999.4, 0, 1001, 1000.4 },
+        { "an event ticks ago: one tick before its tick, never earlier", 997.0, 0, 1001, 1000.0 },
+        { "an event ticks ago, delayed", 997.0, 7, 1007, 1006.0 },
         { "a moment seconds ago is no moment of this clock", 998.0 - 2000.0, 0, 1001, 1001.0 },
         { "nor is one seconds ahead", 1000.0 + 2000.0, 0, 1001, 1001.0 },
     };
@@ -190,19 +192,39 @@ TEST (DelayedMessageQueue, MessagesQueuedOnTheirWayKeepTheirEventsOffset)
         EXPECT_DOUBLE_EQ (rig.received[i].time, expected[i].second) << i;
     }
 
-    // A pass that runs late sends what was due with its own moment; what it queues starts
-    // from its tick, as its delay does.
+    // A pass that runs a tick late sends what was due with its own moment, and what it
+    // queues leaves a tick later, as its delay counts from the pass, but is meant for the
+    // moment it would have had: the chain keeps its spacing at the ports.
     rig.received.clear();
     {
         const DelayedMessageQueue::EventTimeScope event (rig.clock.toSteadyTime (1010.4));
         rig.timer.addMessage (note (60), 0, 2, rig.owner);
     }
-    rig.clock.set (1020);
+    rig.clock.set (1013);
     rig.scheduler.runDue();
-    ASSERT_EQ (rig.received.size(), 2u);
-    EXPECT_DOUBLE_EQ (rig.received[0].time, 1012.4);
-    EXPECT_EQ (rig.received[1].tick, 1020);
-    EXPECT_DOUBLE_EQ (rig.received[1].time, 1020.4);
+    rig.advance (5);
+    ASSERT_EQ (rig.received.size(), 3u);
+    const std::vector<std::pair<int64_t, double>> late { { 1013, 1012.4 }, { 1013, 1012.4 }, { 1015, 1014.4 } };
+    for (size_t i = 0; i < late.size(); ++i)
+    {
+        EXPECT_EQ (rig.received[i].tick, late[i].first) << i;
+        EXPECT_DOUBLE_EQ (rig.received[i].time, late[i].second) << i;
+    }
+
+    // A pass later still: what it queues is meant for one tick before its own at the
+    // earliest, or it would reach the ports too late for its frame.
+    rig.received.clear();
+    rig.timer.addMessage (note (60), 0, 2, rig.owner); // no event: meant for its tick, 1020
+    rig.clock.set (1030);
+    rig.scheduler.runDue();
+    rig.advance (5);
+    ASSERT_EQ (rig.received.size(), 3u);
+    const std::vector<std::pair<int64_t, double>> later { { 1030, 1020.0 }, { 1030, 1029.0 }, { 1032, 1031.0 } };
+    for (size_t i = 0; i < later.size(); ++i)
+    {
+        EXPECT_EQ (rig.received[i].tick, later[i].first) << i;
+        EXPECT_DOUBLE_EQ (rig.received[i].time, later[i].second) << i;
+    }
 }
 
 TEST (DelayedMessageQueue, UnknownOwnerIsReportedAndDropped)
