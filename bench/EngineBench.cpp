@@ -106,9 +106,9 @@ class ChecksumOutputs : public OutputPortSink
 public:
     explicit ChecksumOutputs (EngineClock&) {}
     int getNumConnectedPorts() const override { return 32; }
-    void sendToPort (int portIndex, const juce::uint8* data, int numBytes) override
+    void sendToPort (int portIndex, const juce::uint8* data, int numBytes, SteadyTime moment) override
     {
-        sum += (juce::uint64) portIndex;
+        sum += (juce::uint64) portIndex + (juce::uint64) moment.time_since_epoch().count();
         for (int i = 0; i < numBytes; ++i)
             sum = sum * 31 + data[i];
         ++count;

@@ -9,6 +9,8 @@
 #include "web/WebRemote.h"
 #include "web/WebTestClient.h"
 
+#include "BenchStatistics.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -18,15 +20,6 @@ using namespace partivox::test;
 
 namespace
 {
-double percentile (std::vector<double> values, double p)
-{
-    if (values.empty())
-        return -1.0;
-    std::sort (values.begin(), values.end());
-    const auto index = (size_t) std::min ((double) values.size() - 1.0, std::ceil (p * (double) values.size()) - 1.0);
-    return values[index];
-}
-
 /** Turns the message loop until `notDone` turns false or the time is up. */
 void pumpWhile (const std::function<bool()>& notDone, int timeoutMs)
 {

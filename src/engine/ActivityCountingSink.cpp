@@ -18,9 +18,9 @@ ActivityCountingSink::~ActivityCountingSink()
     ::close (wakeFd);
 }
 
-void ActivityCountingSink::sendToPort (int portIndex, const juce::uint8* data, int numBytes)
+void ActivityCountingSink::sendToPort (int portIndex, const juce::uint8* data, int numBytes, SteadyTime moment)
 {
-    ports.sendToPort (portIndex, data, numBytes);
+    ports.sendToPort (portIndex, data, numBytes, moment);
     if (portIndex < 0 || portIndex >= numPorts || portIndex >= ports.getNumConnectedPorts())
         return;
 

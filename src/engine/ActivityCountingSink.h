@@ -28,9 +28,10 @@ public:
     /** Any thread. */
     int getNumConnectedPorts() const override { return ports.getNumConnectedPorts(); }
 
-    /** Sends on the real port, then counts the message if that port is connected. Called on
-        the delayed-message thread (and on the message thread for all-notes-off). */
-    void sendToPort (int portIndex, const juce::uint8* data, int numBytes) override;
+    /** Sends on the real port, for the same moment, then counts the message if that port is
+        connected. Called on the delayed-message thread (and on the message thread for
+        all-notes-off). */
+    void sendToPort (int portIndex, const juce::uint8* data, int numBytes, SteadyTime moment) override;
 
     /** Messages sent on the port so far (wrapping); 0 for an index out of range. Any thread. */
     std::uint32_t getSendCount (int portIndex) const noexcept;

@@ -44,6 +44,7 @@ MidiProcessor::MidiProcessor (Context c)
       inputBackend (c.inputBackend),
       outputs (c.outputs),
       timer (c.timer),
+      clock (c.timer.getScheduler().getClock()),
       mono (c.matrix, c.settings, c.timer),
       poly (c.matrix, c.settings, c.timer)
 {
@@ -248,13 +249,17 @@ void MidiProcessor::sendToPort (const juce::MidiMessage& message, int portIndex)
 
 void MidiProcessor::deliverToPort (juce::MidiMessage& message, int portIndex)
 {
-    if (portIndex >= 0 && portIndex < outputs.getNumConnectedPorts())
-        outputs.sendToPort (portIndex, message.getRawData(), message.getRawDataSize());
+    if (portIndex < 0 || portIndex >= outputs.getNumConnectedPorts())
+        return;
+    // The moment it is meant for, not the one this pass got round to it.
+    const auto moment = clock.toSteadyTime (timer.getDeliveryTime());
+    outputs.sendToPort (portIndex, message.getRawData(), message.getRawDataSize(), moment);
 }
 
 void MidiProcessor::sendAllNotesOff()
 {
     const auto connected = outputs.getNumConnectedPorts();
+    const auto now = clock.toSteadyTime (clock.nowMs());
     for (int p = 0; p < numPorts; ++p)
     {
         SentNotes sent;
@@ -275,10 +280,10 @@ void MidiProcessor::sendAllNotesOff()
             for (int i = 0; i < sent.count; ++i)
             {
                 const juce::uint8 noteOff[] = { (juce::uint8) (0x80 | channel), sent.order[(size_t) i], 0x7f };
-                outputs.sendToPort (p, noteOff, 3);
+                outputs.sendToPort (p, noteOff, 3, now);
             }
             const juce::uint8 allNotesOff[] = { (juce::uint8) (0xb0 | channel), 0x7b, 0x00 };
-            outputs.sendToPort (p, allNotesOff, 3);
+            outputs.sendToPort (p, allNotesOff, 3, now);
         }
     }
 }

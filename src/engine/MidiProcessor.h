@@ -78,7 +78,8 @@ public:
     /** Queues a message for a port index (note-offs after the analysis time). Any engine thread. */
     void sendToPort (const juce::MidiMessage& message, int portIndex);
 
-    /** Silences every note sent since the last silencing, on every port. Message thread. */
+    /** Silences every note sent since the last silencing, on every port, at once (not
+        through the queue). Message thread. */
     void sendAllNotesOff();
 
     /** Posts the check for a waiting quick-load slot to the message thread. Any thread. */
@@ -115,6 +116,8 @@ private:
     /** Sends to the rows of a split column (-1 or 8) through the humanizer. */
     void sendToSplit (Humanizer& humanizer, const juce::MidiMessage& m, int splitVoice);
     void endCheck();
+    /** The queue's callback for port messages: sends on the port, with the moment the
+        message is meant for. Called on the scheduler thread with the queue lock held. */
     void deliverToPort (juce::MidiMessage& message, int portIndex);
 
     struct SentNotes
@@ -140,6 +143,7 @@ private:
     MidiInputBackend& inputBackend;
     OutputPortSink& outputs;
     DelayedMessageQueue& timer;
+    const EngineClock& clock; // the queue's
     std::atomic<QuickLoadTarget*> quickLoad { nullptr };
 
     std::atomic<bool> loopbackEnabled { false };

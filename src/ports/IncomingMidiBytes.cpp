@@ -26,9 +26,9 @@ bool IncomingMidiBytes::formCompleteMessage (const juce::uint8* data, int numByt
     return numBytes == juce::MidiMessage::getMessageLengthFromFirstByte (status) && allDataBytes (data + 1, numBytes - 1);
 }
 
-std::optional<juce::MidiMessage> IncomingMidiBytes::toMessage (const juce::uint8* data, int numBytes)
+std::optional<juce::MidiMessage> IncomingMidiBytes::toMessage (const juce::uint8* data, int numBytes, double timeStamp)
 {
     if (! formCompleteMessage (data, numBytes))
         return std::nullopt;
-    return juce::MidiMessage (data, numBytes, 0.0);
+    return juce::MidiMessage (data, numBytes, timeStamp);
 }

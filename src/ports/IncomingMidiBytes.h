@@ -1,5 +1,7 @@
 #pragma once
 
+#include "timing/EngineClock.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <optional>
@@ -16,6 +18,14 @@ public:
         not form one. Any thread. */
     static bool formCompleteMessage (const juce::uint8* data, int numBytes) noexcept;
 
-    /** The message made of the bytes as they are (timestamp 0), or nothing. Any thread. */
-    static std::optional<juce::MidiMessage> toMessage (const juce::uint8* data, int numBytes);
+    /** The message made of the bytes as they are, with that timestamp, or nothing. Any thread. */
+    static std::optional<juce::MidiMessage> toMessage (const juce::uint8* data, int numBytes, double timeStamp = 0.0);
+
+    /** A moment as a message timestamp: seconds of the steady clock, which on Linux is
+        CLOCK_MONOTONIC, the clock (and the unit) of the framework's own MIDI input
+        timestamps there, though those count whole milliseconds. Any thread. */
+    static double toTimeStamp (SteadyTime moment) noexcept
+    {
+        return std::chrono::duration<double> (moment.time_since_epoch()).count();
+    }
 };

@@ -2,6 +2,7 @@
 
 #include "ports/IncomingMidiBytes.h"
 #include "ports/MidiPorts.h"
+#include "timing/DelayedMessageQueue.h"
 
 #include <alsa/asoundlib.h>
 #include <atomic>
@@ -23,8 +24,9 @@ public:
 
     bool connectTo (const juce::String& source)
     {
-        handle = kit.connect (portIndex, VirtualPortKit::Mode::receive,
-                              [this] (const juce::uint8* data, int numBytes) { receive (data, numBytes); });
+        handle =
+            kit.connect (portIndex, VirtualPortKit::Mode::receive,
+                         [this] (const juce::uint8* data, int numBytes, SteadyTime moment) { receive (data, numBytes, moment); });
         return handle != VirtualPortKit::noHandle && kit.connectSource (source, portIndex);
     }
 
@@ -32,13 +34,17 @@ public:
     void stop() override { running.store (false); }
 
 private:
-    /** Called on the kit's receive thread. */
-    void receive (const juce::uint8* data, int numBytes)
+    /** Called on the kit's receive thread. The message carries its frame's moment. */
+    void receive (const juce::uint8* data, int numBytes, SteadyTime moment)
     {
         if (! running.load())
             return;
-        if (const auto message = IncomingMidiBytes::toMessage (data, numBytes))
+        if (const auto message = IncomingMidiBytes::toMessage (data, numBytes, IncomingMidiBytes::toTimeStamp (moment)))
+        {
+            // What the engine queues for it is meant for the event's own moment.
+            const DelayedMessageQueue::EventTimeScope eventTime (moment);
             callback.handleIncomingMidiMessage (nullptr, *message);
+        }
     }
 
     JackPortKit& kit;

@@ -6,7 +6,9 @@
 /** The input devices when the program runs on JACK: the framework's MIDI inputs and the
     MIDI outputs of the other JACK clients, listed as "client:port". Opening a JACK source
     gives it an input port of our own on the program's JACK client, connected to it; its
-    events reach the callback on the kit's receive thread, never on JACK's. Message thread. */
+    events reach the callback on the kit's receive thread, never on JACK's, as soon as they
+    arrive, each with the moment of its frame as its timestamp (seconds of the steady
+    clock, see IncomingMidiBytes::toTimeStamp). Message thread. */
 class JackMidiInputBackend final : public MidiInputBackend
 {
 public:

@@ -9,6 +9,8 @@
 
 #include <cerrno>
 #include <chrono>
+#include <pthread.h>
+#include <sched.h>
 
 namespace
 {
@@ -48,6 +50,25 @@ JackPortKit::JackPortKit (jack_client_t* c) : client (c)
     receiveThread = std::thread ([this] { receiveLoop(); });
 }
 
+jack_time_t JackPortKit::toJackTime (SteadyTime moment) noexcept
+{
+    // Both clocks are read now and only the moment's distance from now is carried over:
+    // JACK's clock need not be the steady clock. With JACK 1.9.21 on Linux it is
+    // CLOCK_MONOTONIC_RAW, which has another origin and, not being slewed by time
+    // synchronisation, drifts from CLOCK_MONOTONIC by up to 0.05 %; over the few
+    // milliseconds between a message's moment and now that is far below a frame.
+    const auto steadyNow = std::chrono::steady_clock::now();
+    const auto jackNow = (juce::int64) jack_get_time();
+    return (jack_time_t) (jackNow + std::chrono::duration_cast<std::chrono::microseconds> (moment - steadyNow).count());
+}
+
+SteadyTime JackPortKit::fromJackTime (jack_time_t usecs) noexcept
+{
+    const auto steadyNow = std::chrono::steady_clock::now();
+    const auto jackNow = (juce::int64) jack_get_time();
+    return steadyNow + std::chrono::microseconds ((juce::int64) usecs - jackNow);
+}
+
 bool JackPortKit::start()
 {
     jack_set_process_callback (client, processCallback, this);
@@ -56,8 +77,9 @@ bool JackPortKit::start()
     jack_set_port_rename_callback (client, portRenameCallback, this);
     if (jack_activate (client) != 0)
         return false;
-    // The thread that runs the process callback, named so that it can be told apart from
-    // the program's own threads (for example when counting what wakes in an idle program).
+
+    // The process thread is libjack's and comes unnamed; named, a look at the program's
+    // threads (top -H, counting each thread's wake-ups) tells it from the kit's own.
     pthread_setname_np (jack_client_thread_id (client), processThreadName);
     return true;
 }
@@ -143,7 +165,7 @@ VirtualPortKit::Handle JackPortKit::connect (int portIndex, Mode mode, ReceiveCa
     return portIndex;
 }
 
-void JackPortKit::send (Handle handle, const juce::uint8* data, int numBytes)
+void JackPortKit::send (Handle handle, const juce::uint8* data, int numBytes, SteadyTime moment)
 {
     if (! isValidIndex (handle) || data == nullptr || numBytes <= 0 || numBytes > maxEventBytes || serverGone.load())
     {
@@ -154,7 +176,8 @@ void JackPortKit::send (Handle handle, const juce::uint8* data, int numBytes)
     auto& slot = slots[(size_t) handle];
     const juce::SpinLock::ScopedLockType producer (slot.producerLock);
     auto* queue = slot.sendQueue.load (std::memory_order_acquire);
-    if (slot.state.load() != sendingSlot || queue == nullptr || ! queue->push (0, data, (size_t) numBytes))
+    if (slot.state.load() != sendingSlot || queue == nullptr
+        || ! queue->push (0, data, (size_t) numBytes, (juce::int64) toJackTime (moment)))
         droppedSends.fetch_add (1, std::memory_order_relaxed);
 }
 
@@ -291,6 +314,14 @@ int JackPortKit::process (jack_nframes_t numFrames)
 {
     processCyclesStarted.fetch_add (1);
 
+    // Reads JACK's shared timing; no system call.
+    JackCycleTiming cycle;
+    cycle.numFrames = numFrames;
+    jack_nframes_t firstFrame = 0;
+    float periodUsecs = 0.0f;
+    if (jack_get_cycle_times (client, &firstFrame, &cycle.startUsecs, &cycle.nextUsecs, &periodUsecs) != 0)
+        cycle.startUsecs = cycle.nextUsecs = 0; // not valid: everything at the first frame
+
     bool received = false;
     const auto used = numSlotsUsed.load();
     for (int i = 0; i < used; ++i)
@@ -298,9 +329,9 @@ int JackPortKit::process (jack_nframes_t numFrames)
         auto& slot = slots[(size_t) i];
         const auto state = slot.state.load();
         if (state == sendingSlot)
-            writeQueuedEvents (slot, numFrames);
+            writeQueuedEvents (slot, cycle);
         else if (state == receivingSlot)
-            received = readIncomingEvents (i, slot, numFrames) || received;
+            received = readIncomingEvents (i, slot, cycle) || received;
     }
 
     if (received)
@@ -310,26 +341,36 @@ int JackPortKit::process (jack_nframes_t numFrames)
     return 0;
 }
 
-void JackPortKit::writeQueuedEvents (Slot& slot, jack_nframes_t numFrames)
+void JackPortKit::writeQueuedEvents (Slot& slot, const JackCycleTiming& cycle)
 {
     auto* port = slot.port.load (std::memory_order_acquire);
     auto* queue = slot.sendQueue.load (std::memory_order_acquire);
     if (port == nullptr || queue == nullptr)
         return;
 
-    auto* buffer = jack_port_get_buffer (port, numFrames);
+    auto* buffer = jack_port_get_buffer (port, cycle.numFrames);
     if (buffer == nullptr)
         return;
+
+    const bool timed = cycle.isValid();
     fillJackMidiBuffer (
-        *queue, buffer, [this] { droppedSends.fetch_add (1, std::memory_order_relaxed); }, [] (const jack_midi_data_t*, size_t) {});
+        *queue, buffer, cycle.numFrames,
+        [&] (const MidiByteRing::Header& h) {
+            return timed ? cycle.placeOnePeriodAfter ((jack_time_t) h.time) : CyclePlacement::at (0);
+        },
+        [this] { droppedSends.fetch_add (1, std::memory_order_relaxed); },
+        [this] (const jack_midi_data_t*, size_t, jack_nframes_t, bool late) {
+            if (late)
+                lateSends.fetch_add (1, std::memory_order_relaxed);
+        });
 }
 
-bool JackPortKit::readIncomingEvents (int slotIndex, Slot& slot, jack_nframes_t numFrames)
+bool JackPortKit::readIncomingEvents (int slotIndex, Slot& slot, const JackCycleTiming& cycle)
 {
     auto* port = slot.port.load (std::memory_order_acquire);
     if (port == nullptr)
         return false;
-    auto* buffer = jack_port_get_buffer (port, numFrames);
+    auto* buffer = jack_port_get_buffer (port, cycle.numFrames);
     if (buffer == nullptr)
         return false;
 
@@ -343,7 +384,9 @@ bool JackPortKit::readIncomingEvents (int slotIndex, Slot& slot, jack_nframes_t 
         jack_midi_event_t event;
         if (jack_midi_event_get (&event, buffer, i) != 0)
             continue;
-        if (event.size == 0 || event.size > (size_t) maxEventBytes || ! receiveQueue.push (tag, event.buffer, event.size))
+        // 0: no moment known, the receive thread takes the time of delivery.
+        const auto moment = cycle.isValid() ? (juce::int64) cycle.timeOfFrame (event.time) : 0;
+        if (event.size == 0 || event.size > (size_t) maxEventBytes || ! receiveQueue.push (tag, event.buffer, event.size, moment))
         {
             droppedReceives.fetch_add (1, std::memory_order_relaxed);
             continue;
@@ -355,7 +398,15 @@ bool JackPortKit::readIncomingEvents (int slotIndex, Slot& slot, jack_nframes_t 
 
 void JackPortKit::receiveLoop()
 {
-    juce::Thread::setCurrentThreadName ("Partivox JACK receive");
+    juce::Thread::setCurrentThreadName (receiveThreadName);
+    // What is played in is meant for the moment of its frame, and the engine counts from
+    // the present once that has gone: a receive thread that a loaded machine keeps waiting
+    // makes the note late. It sleeps while nothing arrives, so it may ask for a real-time
+    // priority, below the tick thread's that sends; without the right to it, it keeps its
+    // normal priority.
+    sched_param param {};
+    param.sched_priority = juce::jlimit (sched_get_priority_min (SCHED_FIFO), sched_get_priority_max (SCHED_FIFO), receivePriority);
+    pthread_setschedparam (pthread_self(), SCHED_FIFO, &param);
     std::array<juce::uint8, maxEventBytes> event {};
 
     for (;;)
@@ -370,22 +421,24 @@ void JackPortKit::receiveLoop()
         while (receiveQueue.peek (header))
         {
             receiveQueue.pop (event.data());
-            deliver (header.tag, event.data(), header.size);
+            deliver (header, event.data());
         }
     }
 }
 
-void JackPortKit::deliver (juce::uint32 tag, const juce::uint8* data, int numBytes)
+void JackPortKit::deliver (const MidiByteRing::Header& header, const juce::uint8* data)
 {
-    const auto slotIndex = (int) (tag & ((1u << slotBits) - 1));
+    const auto slotIndex = (int) (header.tag & ((1u << slotBits) - 1));
     if (! isValidIndex (slotIndex))
         return;
 
+    const auto moment = header.time != 0 ? fromJackTime ((jack_time_t) header.time) : std::chrono::steady_clock::now();
     auto& slot = slots[(size_t) slotIndex];
     const std::lock_guard<std::mutex> guard (receiveLock);
-    if (slot.state.load() != receivingSlot || makeTag (slotIndex, slot.generation.load()) != tag || slot.callback == nullptr)
+    if (slot.state.load() != receivingSlot || makeTag (slotIndex, slot.generation.load()) != header.tag
+        || slot.callback == nullptr)
         return;
-    slot.callback (data, numBytes);
+    slot.callback (data, header.size, moment);
 }
 
 bool JackPortKit::waitForProcessCyclesToEnd()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ports/JackCycleTiming.h"
 #include "ports/MidiByteRing.h"
 #include "ports/VirtualPortKit.h"
 
@@ -23,6 +24,13 @@
     a tiny spin lock keeps two sending threads apart and is never touched by the process
     callback.
 
+    Every message is sent with its moment, and leaves at the frame of that moment one
+    period later (mapped with JACK's own cycle times), so what the engine sends within a
+    period keeps its spacing instead of bunching at the start of the next cycle. The
+    latency is one period, always; a message whose frame has gone by the time its cycle is
+    written (a late sender) leaves at the next cycle's first frame, in order, and is
+    counted. Received events carry the moment of their frame the same way.
+
     When the server goes away the program carries on: sends are dropped and counted, and
     releasing the ports and the kit still returns. */
 class JackPortKit final : public VirtualPortKit
@@ -31,12 +39,16 @@ public:
     static constexpr int maxPorts = 128;
     /** Longest event sent or received; longer ones (a huge system-exclusive dump) are dropped. */
     static constexpr int maxEventBytes = 4096;
-    /** Per sending port: about 7000 three-byte messages can wait for the next cycle. */
-    static constexpr size_t sendQueueBytes = 64 * 1024;
+    /** Per sending port: about 7000 three-byte messages can wait for their cycle. */
+    static constexpr size_t sendQueueBytes = 128 * 1024;
     /** Shared by all receiving ports. */
     static constexpr size_t receiveQueueBytes = 256 * 1024;
-    /** The name the JACK process thread carries once the kit has started. */
+    /** The names of JACK's process thread of the client and of the kit's receive thread
+        (Linux takes at most 15 characters). */
     static constexpr const char* processThreadName = "jack process";
+    static constexpr const char* receiveThreadName = "jack receive";
+    /** The real-time priority the receive thread asks for (SCHED_FIFO), when allowed. */
+    static constexpr int receivePriority = 60;
 
     /** Joins the running JACK server as a client of that name, never starting a server;
         nullptr when no server runs. Message thread. */
@@ -52,12 +64,13 @@ public:
     /** Registers the JACK port: a MIDI output for sending, a MIDI input for receiving. */
     Handle connect (int portIndex, Mode mode, ReceiveCallback callback) override;
     /** Any thread: the delayed-message thread, the message thread. */
-    void send (Handle handle, const juce::uint8* data, int numBytes) override;
+    void send (Handle handle, const juce::uint8* data, int numBytes, SteadyTime moment) override;
     /** Unregisters the JACK port once no process cycle uses it any more. */
     void disconnect (Handle handle) override;
     void removePort (int portIndex) override;
     juce::uint64 getNumDroppedSends() const override { return droppedSends.load (std::memory_order_relaxed); }
     juce::uint64 getNumDroppedReceives() const override { return droppedReceives.load (std::memory_order_relaxed); }
+    juce::uint64 getNumLateSends() const override { return lateSends.load (std::memory_order_relaxed); }
 
     /** The client's name as the server gave it: the one asked for, or with a suffix when a
         client of that name already exists. */
@@ -79,6 +92,11 @@ public:
 
     /** "client:port" of a connected port, or empty. */
     juce::String getFullPortName (int portIndex) const;
+
+    /** A moment near the present on JACK's clock (microseconds), and back: both clocks are
+        read at the call. Any thread but JACK's process thread (the client must be open). */
+    static jack_time_t toJackTime (SteadyTime moment) noexcept;
+    static SteadyTime fromJackTime (jack_time_t usecs) noexcept;
 
 private:
     enum SlotState
@@ -121,14 +139,14 @@ private:
     /** Called on JACK's process thread. */
     int process (jack_nframes_t numFrames);
     /** Called on JACK's process thread. */
-    void writeQueuedEvents (Slot& slot, jack_nframes_t numFrames);
+    void writeQueuedEvents (Slot& slot, const JackCycleTiming& cycle);
     /** Called on JACK's process thread; true when anything was queued for the receive thread. */
-    bool readIncomingEvents (int slotIndex, Slot& slot, jack_nframes_t numFrames);
+    bool readIncomingEvents (int slotIndex, Slot& slot, const JackCycleTiming& cycle);
 
     /** The kit's receive thread. */
     void receiveLoop();
     /** Called on the kit's receive thread. */
-    void deliver (juce::uint32 tag, const juce::uint8* data, int numBytes);
+    void deliver (const MidiByteRing::Header& header, const juce::uint8* data);
 
     /** Waits (bounded) until every process cycle that may have seen a port's old state has
         ended; false if one seems stuck. */
@@ -147,7 +165,7 @@ private:
     std::mutex foreignSourcesLock;
     juce::StringArray foreignSources;
     std::atomic<juce::uint64> processCyclesStarted { 0 }, processCyclesEnded { 0 };
-    std::atomic<juce::uint64> droppedSends { 0 }, droppedReceives { 0 }, receivedEvents { 0 };
+    std::atomic<juce::uint64> droppedSends { 0 }, droppedReceives { 0 }, receivedEvents { 0 }, lateSends { 0 };
 
     MidiByteRing receiveQueue { receiveQueueBytes };
     sem_t receiveSignal;

@@ -9,9 +9,10 @@
 
 /** A lock-free ring of variable-length records for exactly one producer thread and one
     consumer thread: MIDI events on their way into or out of a real-time callback. A record
-    is a 32-bit tag chosen by the user (a port slot, a frame time), a byte count and the
-    bytes. A record is either written whole or not at all, and becomes visible to the
-    consumer only once it is complete. Neither side allocates, locks or waits. */
+    is a 32-bit tag and a 64-bit time chosen by the user (a port slot, a frame, a moment on
+    a clock), a byte count and the bytes. A record is either written whole or not at all,
+    and becomes visible to the consumer only once it is complete. Neither side allocates,
+    locks or waits. */
 class MidiByteRing
 {
 public:
@@ -19,6 +20,7 @@ public:
     {
         juce::uint32 tag = 0;
         juce::uint16 size = 0;
+        juce::int64 time = 0;
     };
 
     /** The largest byte count of one record. */
@@ -40,7 +42,7 @@ public:
     static constexpr size_t recordSpace (size_t numBytes) noexcept { return headerBytes + numBytes; }
 
     /** Appends a record; false (and nothing written) when it does not fit. Producer thread. */
-    bool push (juce::uint32 tag, const juce::uint8* data, size_t numBytes) noexcept
+    bool push (juce::uint32 tag, const juce::uint8* data, size_t numBytes, juce::int64 time = 0) noexcept
     {
         if (numBytes > maxRecordBytes || (numBytes > 0 && data == nullptr))
             return false;
@@ -54,6 +56,7 @@ public:
         const auto size = (juce::uint16) numBytes;
         std::memcpy (header, &tag, sizeof (tag));
         std::memcpy (header + sizeof (tag), &size, sizeof (size));
+        std::memcpy (header + sizeof (tag) + sizeof (size), &time, sizeof (time));
         copyIn (write, header, headerBytes);
         if (numBytes > 0)
             copyIn (write + headerBytes, data, numBytes);
@@ -73,6 +76,7 @@ public:
         copyOut (read, raw, headerBytes);
         std::memcpy (&header.tag, raw, sizeof (header.tag));
         std::memcpy (&header.size, raw + sizeof (header.tag), sizeof (header.size));
+        std::memcpy (&header.time, raw + sizeof (header.tag) + sizeof (header.size), sizeof (header.time));
         return true;
     }
 
@@ -101,7 +105,7 @@ public:
     bool isEmpty() const noexcept { return writePos.load (std::memory_order_acquire) == readPos.load (std::memory_order_acquire); }
 
 private:
-    static constexpr size_t headerBytes = sizeof (juce::uint32) + sizeof (juce::uint16);
+    static constexpr size_t headerBytes = sizeof (juce::uint32) + sizeof (juce::uint16) + sizeof (juce::int64);
 
     void copyIn (size_t position, const void* source, size_t numBytes) noexcept
     {

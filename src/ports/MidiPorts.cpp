@@ -1,6 +1,7 @@
 #include "ports/MidiPorts.h"
 
 #include "ports/IncomingMidiBytes.h"
+#include "timing/DelayedMessageQueue.h"
 
 #include <iostream>
 
@@ -41,7 +42,9 @@ MidiPorts::MidiPorts (VirtualPortKit& k) : kit (k)
     const auto loopbackIndex = kit.findPort (getLoopbackPortName());
     if (loopbackIndex >= 0)
         loopbackPort = kit.connect (loopbackIndex, VirtualPortKit::Mode::receive,
-                                    [this] (const juce::uint8* data, int numBytes) { receiveLoopback (data, numBytes); });
+                                    [this] (const juce::uint8* data, int numBytes, SteadyTime moment) {
+                                        receiveLoopback (data, numBytes, moment);
+                                    });
 }
 
 MidiPorts::~MidiPorts()
@@ -57,14 +60,14 @@ MidiPorts::~MidiPorts()
     std::cout << "Shutting down 3" << std::flush;
 }
 
-void MidiPorts::sendToPort (int portIndex, const juce::uint8* data, int numBytes)
+void MidiPorts::sendToPort (int portIndex, const juce::uint8* data, int numBytes, SteadyTime moment)
 {
     if (portIndex < 0 || portIndex >= getNumConnectedPorts())
     {
         droppedSends.fetch_add (1, std::memory_order_relaxed);
         return;
     }
-    kit.send (outputPorts[(size_t) portIndex], data, numBytes);
+    kit.send (outputPorts[(size_t) portIndex], data, numBytes, moment);
 }
 
 void MidiPorts::setLoopbackTarget (std::function<bool()> isEnabled, std::function<void (const juce::MidiMessage&)> onMessage)
@@ -74,9 +77,9 @@ void MidiPorts::setLoopbackTarget (std::function<bool()> isEnabled, std::functio
     onLoopbackMessage = std::move (onMessage);
 }
 
-void MidiPorts::receiveLoopback (const juce::uint8* data, int numBytes)
+void MidiPorts::receiveLoopback (const juce::uint8* data, int numBytes, SteadyTime moment)
 {
-    const auto message = IncomingMidiBytes::toMessage (data, numBytes);
+    const auto message = IncomingMidiBytes::toMessage (data, numBytes, IncomingMidiBytes::toTimeStamp (moment));
     if (! message.has_value())
     {
         malformedLoopbackEvents.fetch_add (1, std::memory_order_relaxed);
@@ -85,5 +88,9 @@ void MidiPorts::receiveLoopback (const juce::uint8* data, int numBytes)
 
     const std::lock_guard<std::mutex> guard (loopbackTargetLock);
     if (loopbackEnabled != nullptr && onLoopbackMessage != nullptr && loopbackEnabled())
+    {
+        // What the engine queues for it is meant for the event's own moment.
+        const DelayedMessageQueue::EventTimeScope eventTime (moment);
         onLoopbackMessage (*message);
+    }
 }

@@ -35,17 +35,20 @@ public:
     /** Any thread. */
     int getNumConnectedPorts() const override { return (int) outputPorts.size(); }
 
-    /** Sends one complete message on output port portIndex; dropped (and counted) when that
-        port is not connected. Called on the delayed-message thread and, for all-notes-off,
-        on the message thread; never blocks. */
-    void sendToPort (int portIndex, const juce::uint8* data, int numBytes) override;
+    /** Sends one complete message on output port portIndex, meant for `moment` (see
+        VirtualPortKit::send); dropped (and counted) when that port is not connected. Called
+        on the delayed-message thread and, for all-notes-off, on the message thread; never
+        blocks. */
+    void sendToPort (int portIndex, const juce::uint8* data, int numBytes, SteadyTime moment) override;
 
     bool isLoopbackConnected() const noexcept { return loopbackPort != VirtualPortKit::noHandle; }
 
     /** Where loopback input goes: onLoopbackMessage gets each message while isEnabled()
-        returns true, on the kit's receive thread. Replacing the pair (or clearing it with
-        empty functions) waits for a delivery under way, so after it returns the old ones
-        are not called any more. Message thread. */
+        returns true, on the kit's receive thread, as soon as it arrives; its timestamp is
+        the moment of the event (IncomingMidiBytes::toTimeStamp), and what the engine queues
+        during the call is meant for that moment (DelayedMessageQueue::EventTimeScope).
+        Replacing the pair (or clearing it with empty functions) waits for a delivery under
+        way, so after it returns the old ones are not called any more. Message thread. */
     void setLoopbackTarget (std::function<bool()> isEnabled, std::function<void (const juce::MidiMessage&)> onLoopbackMessage);
 
     /** Sends to a port index that has no connected port. Any thread. */
@@ -55,7 +58,7 @@ public:
 
 private:
     /** Called on the kit's receive thread. */
-    void receiveLoopback (const juce::uint8* data, int numBytes);
+    void receiveLoopback (const juce::uint8* data, int numBytes, SteadyTime moment);
 
     VirtualPortKit& kit;
     // One handle per connected output, in port order; written only while constructing.

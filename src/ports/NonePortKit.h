@@ -16,12 +16,13 @@ public:
     Handle connect (int, Mode, ReceiveCallback) override { return noHandle; }
 
     /** Any thread. */
-    void send (Handle, const juce::uint8*, int) override { droppedSends.fetch_add (1, std::memory_order_relaxed); }
+    void send (Handle, const juce::uint8*, int, SteadyTime) override { droppedSends.fetch_add (1, std::memory_order_relaxed); }
 
     void disconnect (Handle) override {}
     void removePort (int) override {}
     juce::uint64 getNumDroppedSends() const override { return droppedSends.load (std::memory_order_relaxed); }
     juce::uint64 getNumDroppedReceives() const override { return 0; }
+    juce::uint64 getNumLateSends() const override { return 0; }
 
 private:
     std::atomic<juce::uint64> droppedSends { 0 };

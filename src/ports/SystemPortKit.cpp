@@ -69,7 +69,7 @@ VirtualPortKit::Handle SystemPortKit::connect (int portIndex, Mode mode, Receive
     return portIndex;
 }
 
-void SystemPortKit::send (Handle handle, const juce::uint8* data, int numBytes)
+void SystemPortKit::send (Handle handle, const juce::uint8* data, int numBytes, SteadyTime)
 {
     if (! isValidIndex (handle) || data == nullptr || numBytes <= 0)
     {
@@ -121,5 +121,5 @@ void SystemPortKit::removePort (int portIndex)
 void SystemPortKit::Receiver::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& message)
 {
     if (callback != nullptr)
-        callback (message.getRawData(), message.getRawDataSize());
+        callback (message.getRawData(), message.getRawDataSize(), std::chrono::steady_clock::now());
 }

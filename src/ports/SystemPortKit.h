@@ -26,15 +26,17 @@ public:
     int addPort (const juce::String& name) override;
     /** Creates the virtual device: an output for sending, an input for receiving. */
     Handle connect (int portIndex, Mode mode, ReceiveCallback callback) override;
-    /** Any thread: the delayed-message thread, the message thread. */
-    void send (Handle handle, const juce::uint8* data, int numBytes) override;
+    /** Sends at once; the framework's virtual devices take no time. Any thread: the
+        delayed-message thread, the message thread. */
+    void send (Handle handle, const juce::uint8* data, int numBytes, SteadyTime moment) override;
     void disconnect (Handle handle) override;
     void removePort (int portIndex) override;
     juce::uint64 getNumDroppedSends() const override { return droppedSends.load (std::memory_order_relaxed); }
     juce::uint64 getNumDroppedReceives() const override { return 0; }
+    juce::uint64 getNumLateSends() const override { return 0; }
 
 private:
-    /** Passes what a virtual input device receives to the port's callback. */
+    /** Passes what a virtual input device receives to the port's callback, as arrived now. */
     struct Receiver final : public juce::MidiInputCallback
     {
         /** Called on the framework's MIDI input thread. */

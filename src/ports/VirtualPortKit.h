@@ -1,5 +1,7 @@
 #pragma once
 
+#include "timing/EngineClock.h"
+
 #include <juce_core/juce_core.h>
 
 #include <functional>
@@ -26,9 +28,11 @@ public:
     using Handle = int;
     static constexpr Handle noHandle = -1;
 
-    /** Gets one complete MIDI event's bytes as they arrived. Called on the kit's receive
-        thread, never on a real-time thread; the bytes are valid only during the call. */
-    using ReceiveCallback = std::function<void (const juce::uint8* data, int numBytes)>;
+    /** Gets one complete MIDI event's bytes as they arrived, and the moment the event was
+        meant for: with JACK the time of its frame, otherwise when it arrived. Called on the
+        kit's receive thread, never on a real-time thread; the bytes are valid only during
+        the call. */
+    using ReceiveCallback = std::function<void (const juce::uint8* data, int numBytes, SteadyTime moment)>;
 
     virtual ~VirtualPortKit() = default;
 
@@ -49,11 +53,15 @@ public:
         Returns the handle, or noHandle on failure. A port is connected at most once at a time. */
     virtual Handle connect (int portIndex, Mode mode, ReceiveCallback callback) = 0;
 
-    /** Queues one complete MIDI message on a sending port; it leaves at once (with JACK, in
-        the next process cycle). Dropped (and counted) when the handle is not connected for
-        sending, the message is empty or too long, or the queue is full. Any thread; never
-        blocks on the receive side or the real-time thread. */
-    virtual void send (Handle handle, const juce::uint8* data, int numBytes) = 0;
+    /** Queues one complete MIDI message on a sending port, meant for `moment`. A kit that
+        keeps time (JACK) writes it at the frame of that moment one period later, a constant
+        latency, so messages keep their spacing; one whose frame has gone by then leaves at
+        the first frame of the next cycle, in order, and is counted late. Other kits send at
+        once. Messages on one port always leave in the order they were sent. Dropped (and
+        counted) when the handle is not connected for sending, the message is empty or too
+        long, or the queue is full. Any thread; never blocks on the receive side or the
+        real-time thread. */
+    virtual void send (Handle handle, const juce::uint8* data, int numBytes, SteadyTime moment) = 0;
 
     /** Ends a connection. When it returns the port's receive callback is not running and
         will not run again, and nothing more is sent on it. */
@@ -67,6 +75,9 @@ public:
 
     /** Received events not delivered: too large, or the receive queue was full. Any thread. */
     virtual juce::uint64 getNumDroppedReceives() const = 0;
+
+    /** Messages that left later than their moment asked for (see send). Any thread. */
+    virtual juce::uint64 getNumLateSends() const = 0;
 
     /** The kit the program runs with: JACK when a JACK server is already running (one is
         never started), else the system's virtual MIDI when it can make ports, else none

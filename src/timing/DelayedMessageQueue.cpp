@@ -1,13 +1,34 @@
 #include "timing/DelayedMessageQueue.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace
 {
 std::mutex instanceLock;
 DelayedMessageQueue* instance = nullptr;
+
+/** The moment of the input event this thread is handling (EventTimeScope). */
+thread_local bool hasEventMoment = false;
+thread_local SteadyTime eventMoment;
+
+/** How far from the present an event's moment may lie and still be one of this clock. */
+constexpr double furthestEventMomentMs = 1000.0;
 } // namespace
+
+DelayedMessageQueue::EventTimeScope::EventTimeScope (SteadyTime moment) noexcept
+    : previous (eventMoment), hadPrevious (hasEventMoment)
+{
+    eventMoment = moment;
+    hasEventMoment = true;
+}
+
+DelayedMessageQueue::EventTimeScope::~EventTimeScope()
+{
+    eventMoment = previous;
+    hasEventMoment = hadPrevious;
+}
 
 DelayedMessageQueue::DelayedMessageQueue (TickScheduler& s) : scheduler (s)
 {
@@ -76,8 +97,8 @@ void DelayedMessageQueue::addMessage (const juce::MidiMessage& message, int argu
     bool wakeScheduler = false;
     {
         const std::lock_guard<std::recursive_mutex> guard (lock);
-        int64_t nowTick = -1;
-        wakeScheduler = enqueueLocked (message, argument, delayMs, owner.queueOwnerId, nowTick);
+        Present present;
+        wakeScheduler = enqueueLocked (message, argument, delayMs, owner.queueOwnerId, present);
     }
 
     if (wakeScheduler)
@@ -89,18 +110,34 @@ void DelayedMessageQueue::addMessages (const std::vector<Pending>& messages, Que
     bool wakeScheduler = false;
     {
         const std::lock_guard<std::recursive_mutex> guard (lock);
-        int64_t nowTick = -1; // one reading of the clock for the whole batch
+        Present present; // one reading of the clock for the whole batch
         for (const auto& p : messages)
-            wakeScheduler = enqueueLocked (p.message, p.argument, p.delayMs, owner.queueOwnerId, nowTick) || wakeScheduler;
+            wakeScheduler = enqueueLocked (p.message, p.argument, p.delayMs, owner.queueOwnerId, present) || wakeScheduler;
     }
 
     if (wakeScheduler)
         scheduler.wake();
 }
 
-bool DelayedMessageQueue::enqueueLocked (const juce::MidiMessage& message, int argument, int delayMs, juce::int64 ownerId, int64_t& nowTick)
+void DelayedMessageQueue::readPresent (Present& present) const
+{
+    const auto& clock = scheduler.getClock();
+    const auto now = clock.nowMs();
+    present.read = true;
+    present.tick = (int64_t) now;
+
+    if (hasEventMoment)
+    {
+        const auto origin = clock.fromSteadyTime (eventMoment);
+        if (std::abs (origin - now) <= furthestEventMomentMs)
+            present.eventOriginMs = origin;
+    }
+}
+
+bool DelayedMessageQueue::enqueueLocked (const juce::MidiMessage& message, int argument, int delayMs, juce::int64 ownerId, Present& present)
 {
     int64_t due = -1;
+    double offset = 0.0;
 
     if (delayMs == -1)
     {
@@ -111,6 +148,7 @@ bool DelayedMessageQueue::enqueueLocked (const juce::MidiMessage& message, int a
             if (queue[i].message.isNoteOn())
             {
                 due = queue[i].dueTick;
+                offset = queue[i].offsetMs;
                 break;
             }
         }
@@ -123,16 +161,21 @@ bool DelayedMessageQueue::enqueueLocked (const juce::MidiMessage& message, int a
         if (passTick >= 0)
         {
             due = passTick + ticks - 1;
+            // Counted from the moment of the message being delivered, not from the pass,
+            // which may run late: a chain keeps its spacing at the ports.
+            offset = std::max (-1.0, deliveryOffsetMs + (double) (deliveryTick - passTick));
         }
         else
         {
-            if (nowTick < 0)
-                nowTick = scheduler.getClock().nowTick();
-            due = nowTick + ticks;
+            if (! present.read)
+                readPresent (present);
+            due = present.tick + ticks;
+            if (present.eventOriginMs.has_value())
+                offset = std::max (-1.0, *present.eventOriginMs - (double) present.tick);
         }
     }
 
-    queue.push_back ({ message, ownerId, argument, due });
+    queue.push_back ({ message, ownerId, argument, due, offset });
     if (due >= earliestDue)
         return false;
     earliestDue = due;
@@ -204,6 +247,8 @@ void DelayedMessageQueue::runDueTicks (int64_t nowTick)
         }
 
         // A callback that removes its own owner stays alive in retiredCallbacks.
+        deliveryTick = entry.dueTick;
+        deliveryOffsetMs = entry.offsetMs;
         (*callback) (entry.message, entry.argument);
     }
     queue.erase (queue.begin() + (std::ptrdiff_t) kept, queue.end());
@@ -211,6 +256,8 @@ void DelayedMessageQueue::runDueTicks (int64_t nowTick)
     retiredCallbacks.clear();
 
     passTick = -1;
+    deliveryTick = -1;
+    deliveryOffsetMs = 0.0;
     earliestDue = TickClient::noTick;
     for (const auto& e : queue)
         earliestDue = std::min (earliestDue, e.dueTick);

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 /** The process-wide queue of delayed MIDI messages. Every output of the program passes
@@ -19,7 +20,18 @@
     Tick rules: a message queued with a delay of 0 or 1 goes out on the next tick, with a
     delay d >= 1 on the d-th tick. A message queued from a callback while the queue is
     being emptied goes out in the same pass when its delay is 0 or 1. Messages due on the
-    same tick leave in the order they were queued. */
+    same tick leave in the order they were queued.
+
+    Besides its tick, every message has a moment it is meant for, which the ports use to
+    place it (getDeliveryTime): its tick, or, for a message of an input event with a moment
+    of its own (EventTimeScope), that moment plus its delay in ticks; a message queued from
+    a callback, the moment of the one being delivered plus its delay less one tick (what
+    its tick would be had the pass run on time). Never more than one tick before its own
+    tick, though: the ports place a message one period after its moment, and one that
+    reaches them much later than its moment has missed its frame. So a message is sent at
+    most a tick and the scheduler's lateness after its moment, and a chain of messages
+    keeps its spacing unless passes run late by more than a tick. The moment never changes
+    when a message goes out. */
 class DelayedMessageQueue : public TickClient, public juce::DeletedAtShutdown
 {
 public:
@@ -60,6 +72,35 @@ public:
     /** Number of queued messages. */
     int getNumQueued();
 
+    /** The moment (engine clock milliseconds) the message being handed to a callback is
+        meant for: the tick it was due on, even when the pass that delivers it runs late,
+        shifted to its event's own moment when it has one. Only from inside a callback (the
+        scheduler thread, queue lock held). */
+    double getDeliveryTime() const noexcept { return (double) deliveryTick + deliveryOffsetMs; }
+
+    /** While one lives, the messages this thread queues (outside a pass) belong to an input
+        event of the moment `moment`, which the engine handles at another one: the events of
+        one JACK cycle reach it together, a little after the cycle's first frame, whatever
+        frames they came at. They still go out on the ticks the rules give, counted from
+        now; but they are meant for the event's moment plus their delay in ticks (at least
+        one), so the ports keep them as far apart as the events were and a note played in
+        leaves a constant time after it was played. An event from before the tick now
+        running, by the time the engine gets to it, counts from that tick instead (see the
+        class note). A moment more than a second away from the clock's present is no
+        moment of this clock (another clock, a counter that wrapped) and is ignored. Any
+        thread; scopes nest. */
+    class EventTimeScope
+    {
+    public:
+        explicit EventTimeScope (SteadyTime moment) noexcept;
+        ~EventTimeScope();
+
+    private:
+        SteadyTime previous;
+        bool hadPrevious;
+        JUCE_DECLARE_NON_COPYABLE (EventTimeScope)
+    };
+
     int64_t nextDueTick() override;
     /** Called on the scheduler thread; callbacks run with the queue lock held. */
     void runDueTicks (int64_t nowTick) override;
@@ -71,6 +112,7 @@ private:
         juce::int64 owner;
         int argument;
         int64_t dueTick;
+        double offsetMs; // from the due tick to the moment it is meant for
     };
 
     struct User
@@ -79,9 +121,19 @@ private:
         std::unique_ptr<const Callback> callback; // at a fixed address while registered
     };
 
-    /** Appends one message; returns whether the scheduler must be told. Lock held.
-        `nowTick` is read once per call of the caller, only when needed. */
-    bool enqueueLocked (const juce::MidiMessage& message, int argument, int delayMs, juce::int64 ownerId, int64_t& nowTick);
+    /** The clock as one call of addMessage(s) sees it: read once, and only when needed. */
+    struct Present
+    {
+        bool read = false;
+        int64_t tick = 0;
+        std::optional<double> eventOriginMs; // the moment of the event being handled, if usable
+    };
+
+    /** Reads the clock (and the moment of this thread's event, if any). Lock held. */
+    void readPresent (Present& present) const;
+
+    /** Appends one message; returns whether the scheduler must be told. Lock held. */
+    bool enqueueLocked (const juce::MidiMessage& message, int argument, int delayMs, juce::int64 ownerId, Present& present);
 
     /** The registered callback of an owner, or nullptr. Lock held. */
     const Callback* findCallback (juce::int64 ownerId);
@@ -109,6 +161,8 @@ private:
     uint64_t usersVersion = 0; // changes whenever `users` does
     int64_t earliestDue = TickClient::noTick;
     int64_t passTick = -1; // the tick being emptied, -1 outside a pass
+    int64_t deliveryTick = -1;         // the due tick of the message in the running callback
+    double deliveryOffsetMs = 0.0;     // and its offset
     size_t holeBegin = 0, holeEnd = 0; // moved-from entries during a pass
 
     DelayedMessageQueue (std::unique_ptr<EngineClock> clock);

@@ -14,9 +14,10 @@ namespace partivox::test
 /** One message as it left on a port. */
 struct SentMessage
 {
-    int64_t tick;
+    int64_t tick; // the clock's tick when it was handed to the port
     int port;
     std::vector<juce::uint8> bytes;
+    SteadyTime moment; // the moment it was meant for
 
     juce::MidiMessage message() const { return juce::MidiMessage (bytes.data(), (int) bytes.size()); }
 };
@@ -29,10 +30,10 @@ public:
 
     int getNumConnectedPorts() const override { return connected; }
 
-    void sendToPort (int portIndex, const juce::uint8* data, int numBytes) override
+    void sendToPort (int portIndex, const juce::uint8* data, int numBytes, SteadyTime moment) override
     {
         const std::lock_guard<std::mutex> guard (lock);
-        sent.push_back ({ clock.nowTick(), portIndex, std::vector<juce::uint8> (data, data + numBytes) });
+        sent.push_back ({ clock.nowTick(), portIndex, std::vector<juce::uint8> (data, data + numBytes), moment });
     }
 
     std::vector<SentMessage> take()

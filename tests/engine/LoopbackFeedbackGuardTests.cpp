@@ -37,7 +37,7 @@ struct LoopWorld : OutputPortSink
     }
 
     int getNumConnectedPorts() const override { return 32; }
-    void sendToPort (int, const juce::uint8* data, int numBytes) override
+    void sendToPort (int, const juce::uint8* data, int numBytes, SteadyTime) override
     {
         ++sends;
         if (patched)
@@ -53,7 +53,7 @@ struct LoopWorld : OutputPortSink
         {
             const auto bytes = engineQueue.begin()->second;
             engineQueue.erase (engineQueue.begin());
-            outputs.sendToPort (0, bytes.data(), (int) bytes.size());
+            outputs.sendToPort (0, bytes.data(), (int) bytes.size(), clock.toSteadyTime (now));
         }
         while (!inFlight.empty() && inFlight.begin()->first <= now)
         {
@@ -203,7 +203,7 @@ TEST (LoopbackFeedbackGuard, WhatTheEngineSendsWhileTheInputIsOffIsNotRemembered
     LoopWorld world ({"off", 1, 0, 3});
     world.guard.setWatching (false);
     for (int i = 0; i < 100; ++i)
-        world.outputs.sendToPort (0, Bytes{0xb0, 1, 5}.data(), 3);
+        world.outputs.sendToPort (0, Bytes{0xb0, 1, 5}.data(), 3, world.clock.toSteadyTime (world.clock.nowMs()));
     world.guard.setWatching (true);
     world.patched = false;
     // Had those sends been kept, each of these would count as an echo and start a test.

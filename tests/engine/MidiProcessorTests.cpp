@@ -216,6 +216,43 @@ TEST (MidiProcessorRouting, NoteOffLeavesAfterTheAnalysisTimeControllersOnTheNex
     EXPECT_TRUE (sent[1].message().isNoteOff());
 }
 
+TEST (MidiProcessorTiming, PortMessagesCarryTheTickTheyWereDueOnEvenFromALatePass)
+{
+    EngineRig rig;
+    rig.route (0, 0);
+    rig.settings.set (SettingsModel::Value::waitTime, 25);
+    auto momentOf = [&] (int64_t tick) { return rig.clock.toSteadyTime ((double) tick); };
+
+    // The scheduler wakes late: one pass on tick 40 sends what was due on ticks 11 and 36.
+    rig.clock.set (10);
+    rig.send (on (60));
+    rig.send (off (60));
+    rig.clock.set (40);
+    rig.scheduler.runDue();
+    auto sent = rig.outputs.take();
+    ASSERT_EQ (sent.size(), 2u);
+    EXPECT_EQ (sent[0].tick, 40);
+    EXPECT_EQ (sent[0].moment, momentOf (11));
+    EXPECT_EQ (sent[1].moment, momentOf (36));
+
+    // On time, a later row's copy with the humanizer's stagger: its own tick as well.
+    rig.route (1, 0);
+    rig.settings.set (SettingsModel::Value::ccTiming, 1.0);
+    rig.send (juce::MidiMessage::controllerEvent (1, 7, 1));
+    rig.advance (200);
+    sent = rig.outputs.take();
+    ASSERT_EQ (sent.size(), 2u);
+    EXPECT_EQ (sent[0].moment, momentOf (41));
+    EXPECT_EQ (sent[1].moment, momentOf (40 + 139));
+
+    // Silencing does not pass the queue: it is meant for the present.
+    rig.processor.sendAllNotesOff();
+    sent = rig.outputs.take();
+    ASSERT_FALSE (sent.empty());
+    for (const auto& s : sent)
+        EXPECT_EQ (s.moment, momentOf (240));
+}
+
 TEST (MidiProcessorRouting, RowWithoutPortAndPortsBeyondTheConnectedOnesSendNothing)
 {
     EngineRig rig;

@@ -1,8 +1,11 @@
 #include "MatrixRig.h"
 #include "engine/ActivityCountingSink.h"
+#include "engine/FeedbackWatchingSink.h"
 #include "remote/RemoteTestSupport.h"
 
+#include <mutex>
 #include <thread>
+#include <vector>
 
 using namespace partivox::test;
 
@@ -11,29 +14,47 @@ namespace
 struct CountingPorts : OutputPortSink
 {
     int getNumConnectedPorts() const override { return connected; }
-    void sendToPort (int, const juce::uint8*, int) override { ++sent; }
+    void sendToPort (int, const juce::uint8*, int, SteadyTime moment) override
+    {
+        ++sent;
+        const std::lock_guard<std::mutex> guard (lock);
+        moments.push_back (moment);
+    }
 
     int connected = 32;
     std::atomic<int> sent{0};
+    std::mutex lock;
+    std::vector<SteadyTime> moments;
 };
 
 const juce::uint8 noteOn[] = {0x90, 60, 100};
 
 void sendFromAnotherThread (ActivityCountingSink& sink, int portIndex)
 {
-    std::thread ([&sink, portIndex] { sink.sendToPort (portIndex, noteOn, 3); }).join();
+    std::thread ([&sink, portIndex] { sink.sendToPort (portIndex, noteOn, 3, std::chrono::steady_clock::now()); }).join();
 }
 } // namespace
 
-TEST (PortActivity, SinkCountsWhatConnectedPortsSendAndPassesEverythingOn)
+TEST (PortActivity, SinkCountsWhatConnectedPortsSendAndPassesEverythingOnForItsMoment)
 {
     CountingPorts ports;
     ports.connected = 4;
     ActivityCountingSink sink (ports);
-    EXPECT_EQ (sink.getNumConnectedPorts(), 4);
+    // As the program chains them: the loopback guard's watch over the counting.
+    ManualEngineClock clock;
+    LoopbackFeedbackGuard guard (clock);
+    FeedbackWatchingSink watched (sink, guard);
+    EXPECT_EQ (watched.getNumConnectedPorts(), 4);
+
+    // Each message is meant for a moment of its own, which the ports place it by.
+    std::vector<SteadyTime> moments;
     for (int port : {0, 3, 3, 4, 31, -1})
-        sink.sendToPort (port, noteOn, 3);
+    {
+        moments.push_back (clock.toSteadyTime (1000.0 + 0.25 * (double) moments.size()));
+        watched.sendToPort (port, noteOn, 3, moments.back());
+    }
     EXPECT_EQ (ports.sent.load(), 6);
+    EXPECT_EQ (ports.moments, moments);
     EXPECT_EQ (sink.getSendCount (0), 1u);
     EXPECT_EQ (sink.getSendCount (3), 2u);
     EXPECT_EQ (sink.getSendCount (4), 0u) << "not connected: nothing went out";

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <sched.h>
 #include <iostream>
 #include <mutex>
 
@@ -56,6 +57,7 @@ struct LoopbackRecorder
     std::atomic<int> gateCalls { 0 };
     std::mutex lock;
     std::vector<Bytes> delivered;
+    std::vector<double> timeStamps;
 
     void attachTo (MidiPorts& ports)
     {
@@ -70,6 +72,7 @@ struct LoopbackRecorder
             [this] (const juce::MidiMessage& m) {
                 const std::lock_guard<std::mutex> guard (lock);
                 delivered.emplace_back (m.getRawData(), m.getRawData() + m.getRawDataSize());
+                timeStamps.push_back (m.getTimeStamp());
             });
     }
 
@@ -89,6 +92,72 @@ struct LoopbackRecorder
 class JackPorts : public JackServerFixture
 {
 };
+
+/** A client with one input "in", fed by Port 01 of the program. */
+bool listensToPort01 (JackTestClient& sink)
+{
+    return sink.addInput ("in") == 0 && sink.activate() && sink.connect ("Partivox:Partivox Port 01", sink.fullName ("in"))
+           && sink.waitUntilConnected();
+}
+
+/** A server with a longer period, so that moments within one are many frames apart. */
+class JackPortsAt256Frames : public partivox::test::JackServerFixtureAt<256>
+{
+};
+
+/** The same, with the program's ports and a client "pvsink" listening to Port 01. */
+class JackPortsAt256FramesToASink : public JackPortsAt256Frames
+{
+protected:
+    void SetUp() override
+    {
+        JackPortsAt256Frames::SetUp();
+        if (HasFatalFailure())
+            return;
+        kit = JackPortKit::open ("Partivox");
+        ASSERT_NE (kit, nullptr);
+        ports = std::make_unique<MidiPorts> (*kit);
+        sink = std::make_unique<JackTestClient> ("pvsink");
+        ASSERT_TRUE (listensToPort01 (*sink));
+        period = (int) sink->getPeriod();
+    }
+
+    void TearDown() override
+    {
+        sink.reset();
+        ports.reset();
+        kit.reset();
+        JackPortsAt256Frames::TearDown();
+    }
+
+    std::unique_ptr<JackPortKit> kit;
+    std::unique_ptr<MidiPorts> ports;
+    std::unique_ptr<JackTestClient> sink;
+    int period = 0;
+};
+
+std::chrono::steady_clock::time_point after (std::chrono::steady_clock::time_point t, double frames)
+{
+    return t + std::chrono::microseconds (std::llround (frames * 1.0e6 / 48000.0));
+}
+
+/** Whether an event left at the frame one period after the moment it was meant for (on
+    JACK's clock), to the nearest frame, as JACK mapped the cycle it left in. */
+testing::AssertionResult leftOnePeriodAfter (const JackTestClient::Event& e, juce::int64 meantForUsecs, int periodFrames)
+{
+    const auto frameUsecs = (double) e.cycleUsecs / periodFrames;
+    const auto error = (double) (e.usecs - e.cycleUsecs - meantForUsecs);
+    if (std::abs (error) <= frameUsecs / 2 + 3.0)
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "left " << error << " us after one period from its moment (a frame is " << frameUsecs << " us)";
+}
+
+/** A message timestamp (seconds of the steady clock) on JACK's clock, in microseconds. */
+juce::int64 jackTimeOfStamp (double seconds)
+{
+    return JackTestClient::jackTimeOf (std::chrono::steady_clock::time_point (
+        std::chrono::duration_cast<std::chrono::steady_clock::duration> (std::chrono::duration<double> (seconds))));
+}
 
 /** Gives the client an output "out" connected to the program's loopback input. */
 bool feedsTheLoopback (JackTestClient& source)
@@ -133,6 +202,59 @@ TEST_F (JackPorts, ThirtyTwoOutputsAndTheLoopbackExistByExactName)
     EXPECT_EQ (listed, expected);
 }
 
+TEST_F (JackPorts, JackThreadsAreNamedTheProcessOneWokenEveryCycleTheReceiveOneRealTime)
+{
+    // Thread ids of this process whose name is `name`.
+    auto threadsNamed = [] (const juce::String& name) {
+        std::vector<juce::String> ids;
+        for (const auto& task : juce::RangedDirectoryIterator (juce::File ("/proc/self/task"), false, "*",
+                                                                juce::File::findDirectories))
+            if (task.getFile().getChildFile ("comm").loadFileAsString().trim() == name)
+                ids.push_back (task.getFile().getFileName());
+        return ids;
+    };
+    // How often a thread has gone to sleep and been woken so far.
+    auto wakeUpsOf = [] (const juce::String& id) {
+        const auto status = juce::File ("/proc/self/task/" + id + "/status").loadFileAsString();
+        return status.fromFirstOccurrenceOf ("\nvoluntary_ctxt_switches:", false, false).trim().getLargeIntValue();
+    };
+
+    ASSERT_TRUE (threadsNamed (JackPortKit::processThreadName).empty());
+    auto kit = JackPortKit::open ("Partivox");
+    ASSERT_NE (kit, nullptr);
+    const auto process = threadsNamed (JackPortKit::processThreadName);
+    const auto receive = threadsNamed (JackPortKit::receiveThreadName);
+    ASSERT_EQ (process.size(), 1u);
+    ASSERT_EQ (receive.size(), 1u);
+
+    // 64 frames at 48 kHz are 750 cycles a second; the receive thread sleeps while nothing
+    // arrives.
+    const auto processBefore = wakeUpsOf (process[0]), receiveBefore = wakeUpsOf (receive[0]);
+    std::this_thread::sleep_for (std::chrono::milliseconds (500));
+    EXPECT_GT (wakeUpsOf (process[0]) - processBefore, 50);
+    EXPECT_EQ (wakeUpsOf (receive[0]), receiveBefore);
+
+    // Where the machine grants real-time priority, the receive thread has it, so that what
+    // is played in reaches the engine at once even on a loaded machine.
+    bool realtimeAllowed = false;
+    std::thread ([&] {
+        sched_param p {};
+        p.sched_priority = 1;
+        realtimeAllowed = pthread_setschedparam (pthread_self(), SCHED_FIFO, &p) == 0;
+    }).join();
+    if (realtimeAllowed)
+    {
+        sched_param p {};
+        EXPECT_EQ (sched_getscheduler ((pid_t) receive[0].getIntValue()), SCHED_FIFO);
+        ASSERT_EQ (sched_getparam ((pid_t) receive[0].getIntValue(), &p), 0);
+        EXPECT_EQ (p.sched_priority, JackPortKit::receivePriority);
+    }
+
+    kit.reset();
+    EXPECT_TRUE (threadsNamed (JackPortKit::processThreadName).empty());
+    EXPECT_TRUE (threadsNamed (JackPortKit::receiveThreadName).empty());
+}
+
 TEST_F (JackPorts, ABurstOnIndexFourLeavesOnPort05InOrder)
 {
     auto kit = JackPortKit::open ("Partivox");
@@ -153,7 +275,7 @@ TEST_F (JackPorts, ABurstOnIndexFourLeavesOnPort05InOrder)
     {
         const Bytes m { (juce::uint8) (i % 2 == 0 ? 0x90 : 0x80), (juce::uint8) (i % 128), (juce::uint8) (1 + (i / 128) % 127) };
         sent.push_back (m);
-        ports.sendToPort (4, m.data(), (int) m.size());
+        ports.sendToPort (4, m.data(), (int) m.size(), std::chrono::steady_clock::now());
     }
 
     const auto received = sink.waitForReceived (0, burst, 10000);
@@ -182,7 +304,7 @@ TEST_F (JackPorts, TwoSendingThreadsEachKeepTheirOrder)
         for (int i = 0; i < perThread; ++i)
         {
             const juce::uint8 m[] = { (juce::uint8) (0xb0 | channel), (juce::uint8) (i % 128), (juce::uint8) ((i / 128) % 128) };
-            ports.sendToPort (0, m, 3);
+            ports.sendToPort (0, m, 3, std::chrono::steady_clock::now());
             if (i % 64 == 0)
                 std::this_thread::yield();
         }
@@ -204,6 +326,64 @@ TEST_F (JackPorts, TwoSendingThreadsEachKeepTheirOrder)
         ASSERT_EQ (e.bytes[2], (i / 128) % 128);
     }
     EXPECT_EQ (kit->getNumDroppedSends(), 0u);
+}
+
+TEST_F (JackPortsAt256FramesToASink, MessagesLeaveOnePeriodAfterTheirMomentsAtIncreasingFrames)
+{
+    // Five moments a fifth of a period apart, a little ahead so none can be late; then one
+    // meant for an earlier moment than the message before it, which must not pass it.
+    const auto first = std::chrono::steady_clock::now() + std::chrono::milliseconds (30);
+    std::vector<std::chrono::steady_clock::time_point> moments;
+    std::vector<Bytes> sent;
+    for (int i = 0; i < 5; ++i)
+    {
+        moments.push_back (after (first, i * period / 5.0));
+        sent.push_back ({ 0x90, (juce::uint8) (60 + i), 100 });
+        ports->sendToPort (0, sent.back().data(), 3, moments.back());
+    }
+    sent.push_back ({ 0x80, 60, 0 });
+    ports->sendToPort (0, sent.back().data(), 3, moments[2]);
+
+    const auto received = sink->waitForReceived (0, sent.size(), 5000);
+    ASSERT_EQ (bytesOf (received), sent);
+    for (size_t i = 0; i < 5; ++i)
+    {
+        SCOPED_TRACE (testing::Message() << "message " << i);
+        EXPECT_TRUE (leftOnePeriodAfter (received[i], JackTestClient::jackTimeOf (moments[i]), period));
+        if (i > 0)
+        {
+            EXPECT_GT (received[i].frame, received[i - 1].frame);
+        }
+    }
+    EXPECT_EQ (received[5].frame, received[4].frame);
+    EXPECT_TRUE (std::any_of (received.begin(), received.end(), [] (const auto& e) { return e.offset != 0; }));
+}
+
+TEST_F (JackPortsAt256FramesToASink, LateMessagesLeaveFirstInTheNextCycleInOrderAndAreCounted)
+{
+    // Five whose frames went by long ago, then two on time.
+    const auto now = std::chrono::steady_clock::now();
+    std::vector<Bytes> sent;
+    for (int i = 0; i < 5; ++i)
+    {
+        sent.push_back ({ 0xb0, (juce::uint8) i, 1 });
+        ports->sendToPort (0, sent.back().data(), 3, after (now - std::chrono::milliseconds (100), i));
+    }
+    std::vector<std::chrono::steady_clock::time_point> onTime { after (now + std::chrono::milliseconds (30), 0),
+                                                                after (now + std::chrono::milliseconds (30), period / 2.0) };
+    for (int i = 0; i < 2; ++i)
+    {
+        sent.push_back ({ 0xb0, (juce::uint8) (10 + i), 2 });
+        ports->sendToPort (0, sent.back().data(), 3, onTime[(size_t) i]);
+    }
+
+    const auto received = sink->waitForReceived (0, sent.size(), 5000);
+    ASSERT_EQ (bytesOf (received), sent);
+    for (size_t i = 0; i < 5; ++i)
+        EXPECT_EQ (received[i].offset, 0u) << "late message " << i;
+    EXPECT_EQ (kit->getNumLateSends(), 5u);
+    for (size_t i = 0; i < 2; ++i)
+        EXPECT_TRUE (leftOnePeriodAfter (received[5 + i], JackTestClient::jackTimeOf (onTime[i]), period)) << "on time " << i;
 }
 
 TEST_F (JackPorts, LoopbackReachesTheTargetOnlyWhileTheGateIsOn)
@@ -234,6 +414,31 @@ TEST_F (JackPorts, LoopbackReachesTheTargetOnlyWhileTheGateIsOn)
         ASSERT_TRUE (waitUntil ([&] { return recorder.gateCalls.load() == asked && recorder.count() == (step.gate ? 1u : 0u); }));
         EXPECT_EQ (recorder.take(), step.gate ? std::vector<Bytes> { step.bytes } : std::vector<Bytes> {});
     }
+    ports.setLoopbackTarget ({}, {});
+}
+
+TEST_F (JackPortsAt256Frames, LoopbackMessagesCarryTheMomentsOfTheirFrames)
+{
+    LoopbackRecorder recorder;
+    recorder.gate = true;
+    auto kit = JackPortKit::open ("Partivox");
+    ASSERT_NE (kit, nullptr);
+    MidiPorts ports (*kit);
+    recorder.attachTo (ports);
+    JackTestClient source ("pvsource");
+    ASSERT_TRUE (feedsTheLoopback (source));
+
+    // Three frames of one cycle: they arrive together, but each keeps its own moment.
+    const std::vector<Bytes> notes { { 0x90, 60, 1 }, { 0x90, 61, 1 }, { 0x90, 62, 1 } };
+    for (size_t i = 0; i < notes.size(); ++i)
+        ASSERT_TRUE (source.sendAt (0, notes[i], (juce::uint32) (i * 100)));
+    ASSERT_TRUE (waitUntil ([&] { return recorder.count() == notes.size(); }));
+
+    const auto sent = source.takeSent();
+    ASSERT_EQ (bytesOf (sent), notes);
+    const std::lock_guard<std::mutex> guard (recorder.lock);
+    for (size_t i = 0; i < notes.size(); ++i)
+        EXPECT_NEAR ((double) jackTimeOfStamp (recorder.timeStamps[i]), (double) sent[i].usecs, 10.0) << "note " << i;
     ports.setLoopbackTarget ({}, {});
 }
 
@@ -346,7 +551,7 @@ TEST_F (JackPorts, AServerThatDiesDropsSendsAndReleaseStillReturns)
     const juce::uint8 note[] = { 0x90, 60, 100 };
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < 1000; ++i)
-        ports->sendToPort (i % 32, note, 3);
+        ports->sendToPort (i % 32, note, 3, std::chrono::steady_clock::now());
     EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::seconds (1));
     EXPECT_EQ (kit->getNumDroppedSends() - before, 1000u);
 
@@ -388,10 +593,12 @@ TEST_F (JackPorts, AnotherClientsOutputIsAnInputDeviceUntilItGoes)
             const std::lock_guard<std::mutex> guard (lock);
             sources.push_back (from);
             messages.emplace_back (m.getRawData(), m.getRawData() + m.getRawDataSize());
+            timeStamps.push_back (m.getTimeStamp());
         }
         std::mutex lock;
         std::vector<juce::MidiInput*> sources;
         std::vector<Bytes> messages;
+        std::vector<double> timeStamps;
         size_t count()
         {
             const std::lock_guard<std::mutex> guard (lock);
@@ -412,6 +619,7 @@ TEST_F (JackPorts, AnotherClientsOutputIsAnInputDeviceUntilItGoes)
     EXPECT_EQ (recorder.count(), 0u);
 
     input->start();
+    source->takeSent();
     const std::vector<Bytes> notes { { 0x91, 64, 90 }, { 0x81, 64, 0 }, { 0x40 }, { 0xe1, 0, 70 } };
     for (const auto& n : notes)
         ASSERT_TRUE (source->send (0, n));
@@ -421,6 +629,13 @@ TEST_F (JackPorts, AnotherClientsOutputIsAnInputDeviceUntilItGoes)
         // The lone data byte is not a message.
         EXPECT_EQ (recorder.messages, (std::vector<Bytes> { notes[0], notes[1], notes[3] }));
         EXPECT_EQ (recorder.sources, (std::vector<juce::MidiInput*> (3, nullptr)));
+
+        // Each is stamped with the moment of the frame it came at.
+        const auto sent = source->takeSent();
+        ASSERT_EQ (bytesOf (sent), notes);
+        const size_t messageOfSent[] = { 0, 1, 3 };
+        for (size_t i = 0; i < 3; ++i)
+            EXPECT_NEAR ((double) jackTimeOfStamp (recorder.timeStamps[i]), (double) sent[messageOfSent[i]].usecs, 10.0) << i;
     }
 
     source.reset();

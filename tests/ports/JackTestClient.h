@@ -7,10 +7,13 @@
 #include <jack/midiport.h>
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -26,7 +29,15 @@ class JackTestClient
 public:
     struct Event
     {
+        /** The frame time: the cycle's first frame plus the offset. */
         juce::uint32 frame = 0;
+        /** The frame within its cycle. */
+        juce::uint32 offset = 0;
+        /** The moment of that frame on JACK's clock (microseconds), as JACK mapped it in that
+            cycle: a server that skipped cycles skipped frames, but not time. */
+        juce::int64 usecs = 0;
+        /** The length of its cycle on JACK's clock, as JACK mapped it (microseconds). */
+        juce::int64 cycleUsecs = 0;
         std::vector<juce::uint8> bytes;
     };
 
@@ -97,9 +108,13 @@ public:
     }
 
     /** Queues one event; it leaves at frame 0 of a following cycle. False when the queue is full. */
-    bool send (int outputIndex, const std::vector<juce::uint8>& bytes)
+    bool send (int outputIndex, const std::vector<juce::uint8>& bytes) { return sendAt (outputIndex, bytes, 0); }
+
+    /** Queues one event for a frame of the next cycle that takes it (the last frame when the
+        cycle is shorter). Events queued together in frame order leave in one cycle. */
+    bool sendAt (int outputIndex, const std::vector<juce::uint8>& bytes, juce::uint32 frameInCycle)
     {
-        return outputs[(size_t) outputIndex].queue->push (0, bytes.data(), bytes.size());
+        return outputs[(size_t) outputIndex].queue->push (frameInCycle, bytes.data(), bytes.size());
     }
 
     /** Every event sent so far (since the last call), with the frame it left at. */
@@ -145,11 +160,36 @@ public:
 
     jack_nframes_t getPeriod() const { return jack_get_buffer_size (client); }
 
+    /** A moment of the steady clock on JACK's clock (microseconds), the two related by
+        reading both now. Any thread but the process thread. */
+    static juce::int64 jackTimeOf (std::chrono::steady_clock::time_point moment)
+    {
+        const auto steadyNow = std::chrono::steady_clock::now();
+        const auto jackNow = (juce::int64) jack_get_time();
+        return jackNow + std::chrono::duration_cast<std::chrono::microseconds> (moment - steadyNow).count();
+    }
+
     /** Events too large for a cycle's buffer, or that did not fit the records. */
     juce::uint64 getNumLost() const { return lost.load(); }
 
     /** Cycles the server reported as late, in which a client may have missed its events. */
     int getNumXruns() const { return xruns.load(); }
+
+    /** When the server reported them (JACK's clock, microseconds). */
+    std::vector<juce::int64> getXrunTimes()
+    {
+        const std::lock_guard<std::mutex> guard (xrunLock);
+        return xrunTimes;
+    }
+
+    /** Whether the server reported a late cycle between two moments on JACK's clock, give
+        or take a cycle before and a little after (a report comes once the cycle is over). */
+    bool hadXrunBetween (juce::int64 fromUsecs, juce::int64 toUsecs, juce::int64 cycleUsecs)
+    {
+        const std::lock_guard<std::mutex> guard (xrunLock);
+        return std::any_of (xrunTimes.begin(), xrunTimes.end(),
+                            [&] (juce::int64 t) { return t >= fromUsecs - cycleUsecs && t <= toUsecs + 2 * cycleUsecs + 5000; });
+    }
 
     void close()
     {
@@ -188,18 +228,30 @@ private:
         MidiByteRing::Header header;
         while (ring.peek (header))
         {
+            std::vector<juce::uint8> record (header.size);
+            ring.pop (record.data());
+            if (record.size() < sizeof (Timing))
+                continue;
+            Timing timing;
+            std::memcpy (&timing, record.data(), sizeof (Timing));
             Event e;
             e.frame = header.tag;
-            e.bytes.resize (header.size);
-            ring.pop (e.bytes.data());
+            e.offset = timing.offset;
+            e.usecs = timing.usecs;
+            e.cycleUsecs = timing.cycleUsecs;
+            e.bytes.assign (record.begin() + (std::ptrdiff_t) sizeof (Timing), record.end());
             events.push_back (std::move (e));
         }
         return events;
     }
 
+    /** Called on a JACK thread, not the process thread. */
     static int xrunCallback (void* self)
     {
-        static_cast<JackTestClient*> (self)->xruns.fetch_add (1);
+        auto* me = static_cast<JackTestClient*> (self);
+        me->xruns.fetch_add (1);
+        const std::lock_guard<std::mutex> guard (me->xrunLock);
+        me->xrunTimes.push_back ((juce::int64) jack_get_time());
         return 0;
     }
 
@@ -207,6 +259,27 @@ private:
     {
         static_cast<JackTestClient*> (self)->process (numFrames);
         return 0;
+    }
+
+    /** What a logged event's record carries before its bytes. */
+    struct Timing
+    {
+        juce::uint32 offset;
+        juce::int64 usecs, cycleUsecs;
+    };
+
+    /** Logs one event with its frame and timing; false when the log is full. Process thread. */
+    bool log (MidiByteRing& ring, jack_nframes_t cycleStart, jack_nframes_t numFrames, jack_nframes_t offset,
+              const juce::uint8* bytes, size_t size)
+    {
+        if (size + sizeof (Timing) > recordScratch.size())
+            return false;
+        const auto start = (juce::int64) jack_frames_to_time (client, cycleStart);
+        const Timing timing { offset, (juce::int64) jack_frames_to_time (client, cycleStart + offset),
+                              (juce::int64) jack_frames_to_time (client, cycleStart + numFrames) - start };
+        std::memcpy (recordScratch.data(), &timing, sizeof (Timing));
+        std::memcpy (recordScratch.data() + sizeof (Timing), bytes, size);
+        return ring.push (cycleStart + offset, recordScratch.data(), size + sizeof (Timing));
     }
 
     void process (jack_nframes_t numFrames)
@@ -218,9 +291,11 @@ private:
             outputs[(size_t) i].connectedInCycle.store (jack_port_connected (outputs[(size_t) i].port) > 0);
             auto* buffer = jack_port_get_buffer (outputs[(size_t) i].port, numFrames);
             fillJackMidiBuffer (
-                *outputs[(size_t) i].queue, buffer, [this] { lost.fetch_add (1); },
-                [&] (const jack_midi_data_t* bytes, size_t size) {
-                    if (! sentLog.push (cycleStart, bytes, size))
+                *outputs[(size_t) i].queue, buffer, numFrames,
+                [] (const MidiByteRing::Header& h) { return CyclePlacement::at (h.tag); }, [this] { lost.fetch_add (1); },
+                [&] (const jack_midi_data_t* bytes, size_t size, jack_nframes_t frame, bool)
+                {
+                    if (! log (sentLog, cycleStart, numFrames, frame, bytes, size))
                         lost.fetch_add (1);
                 });
         }
@@ -238,7 +313,7 @@ private:
                     continue;
                 if (passBuffer != nullptr)
                     jack_midi_event_write (passBuffer, event.time, event.buffer, event.size);
-                if (! inputs[(size_t) i].queue->push (cycleStart + event.time, event.buffer, event.size))
+                if (! log (*inputs[(size_t) i].queue, cycleStart, numFrames, event.time, event.buffer, event.size))
                     lost.fetch_add (1);
             }
         }
@@ -248,9 +323,12 @@ private:
     std::array<Port, maxPorts> outputs, inputs;
     int numOutputs = 0, numInputs = 0;
     int passInput = -1, passOutput = -1;
-    MidiByteRing sentLog { 1 << 20 };
+    MidiByteRing sentLog { 1 << 22 };
+    std::vector<juce::uint8> recordScratch = std::vector<juce::uint8> (MidiByteRing::maxRecordBytes);
     std::atomic<juce::uint64> lost { 0 };
     std::atomic<int> xruns { 0 };
+    std::mutex xrunLock;
+    std::vector<juce::int64> xrunTimes;
 
     JUCE_DECLARE_NON_COPYABLE (JackTestClient)
 };

@@ -24,7 +24,8 @@ extern char** environ;
 namespace partivox::test
 {
 /** A private JACK server for one test: `jackd --no-realtime -n <unique name> -d dummy`,
-    with JACK_DEFAULT_SERVER pointing this process (and the programs it starts) at it. */
+    with JACK_DEFAULT_SERVER pointing this process (and the programs it starts) at it.
+    Benchmarks of timing may ask for a real-time server instead, as JACK is run for music. */
 class JackTestServer
 {
 public:
@@ -36,8 +37,13 @@ public:
 
         Synchronous mode (-S) makes the server wait for every client in each cycle, so a
         client that is late on a busy machine delays the cycle instead of losing or
-        repeating MIDI events on the way; tests that count events need that. */
-    juce::String start (int periodFrames = 64, int sampleRate = 48000, bool synchronous = true)
+        repeating MIDI events on the way; tests that count events need that.
+
+        With `realtime` the server (and its clients' process threads) run with real-time
+        priority (-R), which needs the right to real-time scheduling. Without it, the cycles
+        of a loaded machine come late and irregularly, and so does JACK's mapping between
+        its clock and its frames. */
+    juce::String start (int periodFrames = 64, int sampleRate = 48000, bool synchronous = true, bool realtime = false)
     {
         static std::atomic<int> counter { 0 };
         name = "pvtest-" + juce::String ((int) getpid()) + "-" + juce::String (++counter) + "-"
@@ -47,6 +53,7 @@ public:
         period = periodFrames;
         rate = sampleRate;
         sync = synchronous;
+        rt = realtime;
         return launch();
     }
 
@@ -100,7 +107,7 @@ private:
     {
         log = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (name + ".log");
 
-        juce::StringArray args { "jackd", "--no-realtime", "-n", name, "-d", "dummy", "-p", juce::String (period), "-r", juce::String (rate) };
+        juce::StringArray args { "jackd", rt ? "-R" : "--no-realtime", "-n", name, "-d", "dummy", "-p", juce::String (period), "-r", juce::String (rate) };
         if (sync)
             args.insert (2, "-S");
         const auto program = findInPath ("jackd");
@@ -160,17 +167,30 @@ private:
 
     void terminate()
     {
-        if (pid > 0)
+        if (pid <= 0)
+            return;
+
+        kill (pid, SIGTERM);
+        // A server waits up to 5 s for a client that is leaving at the same moment; killed
+        // before it gives back its registry entry, it would keep it.
+        const bool ended = reap (std::chrono::seconds (10));
+        if (! ended)
         {
-            kill (pid, SIGTERM);
-            // A server waits up to 5 s for a client that is leaving at the same moment;
-            // killed before it gives back its registry entry, it would keep it.
-            if (! reap (std::chrono::seconds (10)))
-            {
-                kill (pid, SIGKILL);
-                waitpid (pid, nullptr, 0);
-            }
-            pid = -1;
+            kill (pid, SIGKILL);
+            waitpid (pid, nullptr, 0);
+        }
+        pid = -1;
+
+        // A server killed outright keeps its entry in the machine-wide registry, as a crashed
+        // one does (see stop); left there, a few of them stop every JACK server of the machine
+        // from starting ("Too many servers already active").
+        if (! ended && ! reclaiming)
+        {
+            reclaiming = true;
+            removeSocketsAndSemaphores();
+            if (launch().isEmpty())
+                terminate();
+            reclaiming = false;
         }
     }
 
@@ -223,18 +243,22 @@ private:
     juce::File log;
     int period = 64, rate = 48000;
     bool sync = true;
+    bool rt = false;
+    bool reclaiming = false;
     pid_t pid = -1;
     bool crashed = false;
 };
 
-/** Gives each test its own JACK server; the test fails (naming the package) when jackd
-    is missing or does not start. */
-class JackServerFixture : public ::testing::Test
+/** Gives each test its own JACK server of that period; the test fails (naming the
+    package) when jackd is missing or does not start. A longer period than the usual 64
+    frames lets the events of one cycle lie well apart. */
+template <int periodFrames>
+class JackServerFixtureAt : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        const auto problem = server.start();
+        const auto problem = server.start (periodFrames);
         ASSERT_TRUE (problem.isEmpty()) << problem;
     }
 
@@ -242,4 +266,6 @@ protected:
 
     JackTestServer server;
 };
+
+using JackServerFixture = JackServerFixtureAt<64>;
 } // namespace partivox::test

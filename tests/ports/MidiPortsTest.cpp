@@ -132,13 +132,15 @@ TEST (PortSend, GoesToTheConnectedHandleOfTheIndexOrIsDropped)
         {
             MidiPorts ports (kit);
             const juce::uint8 note[] = { 0x90, 60, 100 };
-            ports.sendToPort (c.portIndex, note, 3);
+            const auto moment = SteadyTime() + std::chrono::microseconds (123456789);
+            ports.sendToPort (c.portIndex, note, 3, moment);
 
             if (c.sent)
             {
                 ASSERT_EQ (kit.sent.size(), 1u);
                 EXPECT_EQ (kit.nameOf (kit.sent[0].handle), portName (c.portIndex + 1));
                 EXPECT_EQ (kit.sent[0].bytes, (std::vector<juce::uint8> { 0x90, 60, 100 }));
+                EXPECT_EQ (kit.sent[0].moment, moment);
                 EXPECT_EQ (ports.getNumDroppedSends(), 0u);
             }
             else
@@ -261,11 +263,11 @@ TEST (PortNoneKit, NoPortsAndEverySendDropped)
 
         const juce::uint8 note[] = { 0x90, 60, 100 };
         for (int p = 0; p < MidiPorts::numOutputPorts; ++p)
-            ports.sendToPort (p, note, 3);
+            ports.sendToPort (p, note, 3, std::chrono::steady_clock::now());
         EXPECT_EQ (ports.getNumDroppedSends(), (juce::uint64) MidiPorts::numOutputPorts);
 
         // The kit on its own drops as well.
-        kit.send (0, note, 3);
+        kit.send (0, note, 3, std::chrono::steady_clock::now());
         EXPECT_EQ (kit.getNumDroppedSends(), 1u);
         EXPECT_LT (kit.addPort ("Partivox Port 01"), 0);
         EXPECT_EQ (kit.connect (0, VirtualPortKit::Mode::send, {}), VirtualPortKit::noHandle);

@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <mutex>
+
 using partivox::test::JackServerFixture;
 using partivox::test::JackTestClient;
 using Bytes = std::vector<juce::uint8>;
@@ -33,6 +36,8 @@ struct EngineOnJack
     DelayedMessageQueue timer { scheduler };
     std::unique_ptr<MidiProcessor> processor;
     std::atomic<int> loopbackEvents { 0 }, engineEvents { 0 };
+    std::mutex handledLock;
+    std::vector<SteadyTime> handledAt; // when the engine got each loopback message
 
     EngineOnJack()
     {
@@ -47,6 +52,10 @@ struct EngineOnJack
             },
             [this] (const juce::MidiMessage& m) {
                 ++engineEvents;
+                {
+                    const std::lock_guard<std::mutex> guard (handledLock);
+                    handledAt.push_back (std::chrono::steady_clock::now());
+                }
                 processor->processIncomingMidiMessage (m);
             });
         // Voice 0 sounds on row 0, whose port is 1 unless a case changes it.
@@ -85,6 +94,11 @@ std::vector<Bytes> bytesOf (const std::vector<JackTestClient::Event>& events)
 }
 
 class PortEngine : public JackServerFixture
+{
+};
+
+/** A server whose period is long enough for events of one cycle to lie well apart. */
+class PortEngineAt512Frames : public partivox::test::JackServerFixtureAt<512>
 {
 };
 } // namespace
@@ -136,6 +150,46 @@ TEST_F (PortEngine, LoopbackNotesPlayThroughTheRowsPortOnlyWhenSwitchedOn)
         EXPECT_EQ (engine.engineEvents.load(), 2);
         const auto otherInput = c.expectedInput == Player::port01 ? Player::port05 : Player::port01;
         EXPECT_TRUE (player.client.takeReceived (otherInput).empty());
+    }
+}
+
+TEST_F (PortEngineAt512Frames, EventsOfOneCycleKeepTheirSpacingThroughTheEngine)
+{
+    EngineOnJack engine;
+    ASSERT_NE (engine.processor, nullptr);
+    engine.settings.setLoopbackOn (true);
+
+    // Two clients: one on both ends would close a loop in JACK's graph, which delays one
+    // of the two connections by a cycle.
+    JackTestClient keys ("pvkeys"), listener ("pvlistener");
+    ASSERT_TRUE (keys.addOutput ("out") == 0 && keys.activate() && keys.connect (keys.fullName ("out"), "Partivox:Partivox Loopback"));
+    ASSERT_TRUE (listener.addInput ("in") == 0 && listener.activate()
+                 && listener.connect ("Partivox:Partivox Port 01", listener.fullName ("in")));
+    ASSERT_TRUE (keys.waitUntilConnected() && listener.waitUntilConnected());
+
+    // The engine gets both at once, early in their cycle; still, each leaves one period and
+    // the queue's one tick after the moment of its own frame, so they stay 300 frames apart
+    // instead of leaving together. (Should the engine get one only more than a tick after
+    // its moment, as a stalled machine may make it, the tick it got it in counts instead.)
+    const std::vector<Bytes> written { { 0xb0, 20, 1 }, { 0xb0, 21, 2 } };
+    ASSERT_TRUE (keys.sendAt (0, written[0], 200));
+    ASSERT_TRUE (keys.sendAt (0, written[1], 500));
+
+    const auto received = listener.waitForReceived (0, 2, 5000);
+    ASSERT_EQ (bytesOf (received), written);
+    const auto sent = keys.takeSent();
+    ASSERT_EQ (bytesOf (sent), written);
+    EXPECT_EQ (sent[1].frame - sent[0].frame, 300u);
+    const std::lock_guard<std::mutex> guard (engine.handledLock);
+    ASSERT_EQ (engine.handledAt.size(), 2u);
+    for (size_t i = 0; i < 2; ++i)
+    {
+        const auto tick = std::floor (engine.clock.fromSteadyTime (engine.handledAt[i]));
+        const auto tickStart = JackTestClient::jackTimeOf (engine.clock.toSteadyTime (tick));
+        const auto meantFor = std::max (sent[i].usecs + 1000, tickStart);
+        const auto frameUsecs = (double) received[i].cycleUsecs / 512.0;
+        const auto afterThePeriod = (double) (received[i].usecs - received[i].cycleUsecs - meantFor);
+        EXPECT_NEAR (afterThePeriod, 0.0, frameUsecs / 2 + 3.0) << "event " << i;
     }
 }
 

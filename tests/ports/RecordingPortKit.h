@@ -18,6 +18,7 @@ public:
     {
         Handle handle;
         std::vector<juce::uint8> bytes;
+        SteadyTime moment;
     };
 
     /** Ports that exist before the set-up runs. */
@@ -62,10 +63,10 @@ public:
         return index;
     }
 
-    void send (Handle handle, const juce::uint8* data, int numBytes) override
+    void send (Handle handle, const juce::uint8* data, int numBytes, SteadyTime moment) override
     {
         const std::lock_guard<std::mutex> guard (sentLock);
-        sent.push_back ({ handle, std::vector<juce::uint8> (data, data + numBytes) });
+        sent.push_back ({ handle, std::vector<juce::uint8> (data, data + numBytes), moment });
     }
 
     void disconnect (Handle handle) override
@@ -78,12 +79,13 @@ public:
 
     juce::uint64 getNumDroppedSends() const override { return 0; }
     juce::uint64 getNumDroppedReceives() const override { return 0; }
+    juce::uint64 getNumLateSends() const override { return 0; }
 
-    /** Plays one event arriving on the receiving port. */
-    void receive (const std::vector<juce::uint8>& bytes)
+    /** Plays one event arriving on the receiving port, meant for `moment`. */
+    void receive (const std::vector<juce::uint8>& bytes, SteadyTime moment = {})
     {
         if (receiver != nullptr)
-            receiver (bytes.data(), (int) bytes.size());
+            receiver (bytes.data(), (int) bytes.size(), moment);
     }
 
     juce::String nameOf (Handle handle) const { return names[handle]; }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <optional>
 #include <thread>
 #include <unistd.h>
 
@@ -13,7 +14,7 @@ struct QueueRig
     QueueRig() : scheduler (clock, false), timer (scheduler)
     {
         timer.addUser (owner, [this] (juce::MidiMessage& m, int arg) {
-            received.push_back ({ clock.nowTick(), m.getNoteNumber(), arg });
+            received.push_back ({ clock.nowTick(), m.getNoteNumber(), arg, timer.getDeliveryTime() });
             if (onReceive)
                 onReceive (m, arg);
         });
@@ -35,6 +36,7 @@ struct QueueRig
         int64_t tick;
         int note;
         int argument;
+        double time; // the moment it is meant for
     };
 
     ManualEngineClock clock;
@@ -118,6 +120,111 @@ TEST (DelayedMessageQueue, DelayMinusOneJoinsFirstQueuedNoteOn)
     ASSERT_EQ (rig.received.size(), 4u);
     EXPECT_EQ (rig.received[0].tick, 12);
     EXPECT_EQ (rig.received[1].tick, 12); // the controller leaves with note 60
+}
+
+TEST (DelayedMessageQueue, AMessageIsMeantForItsTickOrItsEventsMomentPlusItsDelay)
+{
+    struct Case
+    {
+        const char* label;
+        std::optional<double> eventMs; // the moment of the event being handled, if any
+        int delay;
+        int64_t tick;
+        double time;
+    };
+    const Case cases[] = {
+        { "no event: its tick", std::nullopt, 0, 1001, 1001.0 },
+        { "no event, delayed: its tick", std::nullopt, 7, 1007, 1007.0 },
+        { "an event in this tick: its moment and one tick", 1000.4, 0, 1001, 1001.4 },
+        { "an event in this tick, delayed", 1000.4, 7, 1007, 1007.4 },
+        { "an event at a later frame of a long cycle", 1004.25, 1, 1001, 1005.25 },
+        { "an event just before this tick: still its moment and one tick", 999.4, 0, 1001, 1000.4 },
+        { "an event ticks ago: one tick before its tick, never earlier", 997.0, 0, 1001, 1000.0 },
+        { "an event ticks ago, delayed", 997.0, 7, 1007, 1006.0 },
+        { "a moment seconds ago is no moment of this clock", 998.0 - 2000.0, 0, 1001, 1001.0 },
+        { "nor is one seconds ahead", 1000.0 + 2000.0, 0, 1001, 1001.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        QueueRig rig;
+        rig.clock.set (1000);
+        if (c.eventMs.has_value())
+        {
+            const DelayedMessageQueue::EventTimeScope event (rig.clock.toSteadyTime (*c.eventMs));
+            rig.timer.addMessage (note (60), 0, c.delay, rig.owner);
+        }
+        else
+        {
+            rig.timer.addMessage (note (60), 0, c.delay, rig.owner);
+        }
+        rig.advance (10);
+        ASSERT_EQ (rig.received.size(), 1u);
+        EXPECT_EQ (rig.received[0].tick, c.tick);
+        EXPECT_DOUBLE_EQ (rig.received[0].time, c.time);
+    }
+}
+
+TEST (DelayedMessageQueue, MessagesQueuedOnTheirWayKeepTheirEventsOffset)
+{
+    QueueRig rig;
+    rig.clock.set (1000);
+    rig.onReceive = [&] (juce::MidiMessage& m, int) {
+        if (m.getNoteNumber() == 60)
+        {
+            rig.timer.addMessage (note (61), 0, 0, rig.owner); // the same pass
+            rig.timer.addMessage (note (62), 0, 3, rig.owner); // two ticks on
+        }
+    };
+    {
+        const DelayedMessageQueue::EventTimeScope event (rig.clock.toSteadyTime (1000.4));
+        rig.timer.addMessage (note (60), 0, 4, rig.owner);
+    }
+    rig.timer.addMessage (juce::MidiMessage::controllerEvent (1, 7, 3), 0, -1, rig.owner); // joins note 60
+    rig.advance (10);
+
+    ASSERT_EQ (rig.received.size(), 4u);
+    const std::vector<std::pair<int64_t, double>> expected { { 1004, 1004.4 }, { 1004, 1004.4 }, { 1004, 1004.4 }, { 1006, 1006.4 } };
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        EXPECT_EQ (rig.received[i].tick, expected[i].first) << i;
+        EXPECT_DOUBLE_EQ (rig.received[i].time, expected[i].second) << i;
+    }
+
+    // A pass that runs a tick late sends what was due with its own moment, and what it
+    // queues leaves a tick later, as its delay counts from the pass, but is meant for the
+    // moment it would have had: the chain keeps its spacing at the ports.
+    rig.received.clear();
+    {
+        const DelayedMessageQueue::EventTimeScope event (rig.clock.toSteadyTime (1010.4));
+        rig.timer.addMessage (note (60), 0, 2, rig.owner);
+    }
+    rig.clock.set (1013);
+    rig.scheduler.runDue();
+    rig.advance (5);
+    ASSERT_EQ (rig.received.size(), 3u);
+    const std::vector<std::pair<int64_t, double>> late { { 1013, 1012.4 }, { 1013, 1012.4 }, { 1015, 1014.4 } };
+    for (size_t i = 0; i < late.size(); ++i)
+    {
+        EXPECT_EQ (rig.received[i].tick, late[i].first) << i;
+        EXPECT_DOUBLE_EQ (rig.received[i].time, late[i].second) << i;
+    }
+
+    // A pass later still: what it queues is meant for one tick before its own at the
+    // earliest, or it would reach the ports too late for its frame.
+    rig.received.clear();
+    rig.timer.addMessage (note (60), 0, 2, rig.owner); // no event: meant for its tick, 1020
+    rig.clock.set (1030);
+    rig.scheduler.runDue();
+    rig.advance (5);
+    ASSERT_EQ (rig.received.size(), 3u);
+    const std::vector<std::pair<int64_t, double>> later { { 1030, 1020.0 }, { 1030, 1029.0 }, { 1032, 1031.0 } };
+    for (size_t i = 0; i < later.size(); ++i)
+    {
+        EXPECT_EQ (rig.received[i].tick, later[i].first) << i;
+        EXPECT_DOUBLE_EQ (rig.received[i].time, later[i].second) << i;
+    }
 }
 
 TEST (DelayedMessageQueue, UnknownOwnerIsReportedAndDropped)
