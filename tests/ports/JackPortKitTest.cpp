@@ -365,6 +365,69 @@ TEST_F (JackPorts, AServerThatDiesDropsSendsAndReleaseStillReturns)
     }
 }
 
+TEST_F (JackPorts, AServerThatComesBackGetsEveryPortAgainWithItsCallbacks)
+{
+    auto kit = JackPortKit::open ("Partivox");
+    ASSERT_NE (kit, nullptr);
+    std::atomic<int> goneCalls { 0 };
+    kit->setOnServerGone ([&] { ++goneCalls; });
+    MidiPorts ports (*kit);
+    LoopbackRecorder recorder;
+    recorder.gate = true;
+    recorder.attachTo (ports);
+    EXPECT_TRUE (kit->reopen()) << "a kit whose server runs has nothing to reopen";
+
+    server.crash();
+    ASSERT_TRUE (waitUntil ([&] { return ! kit->isServerRunning(); }, 10000)) << "the kit did not notice the server going";
+    EXPECT_EQ (goneCalls.load(), 1);
+
+    // Nobody there yet: the attempt fails and may be repeated.
+    EXPECT_FALSE (kit->reopen());
+    EXPECT_FALSE (kit->reopen());
+    const juce::uint8 stale[] = { 0x90, 61, 100 };
+    ports.sendToPort (4, stale, 3);
+    EXPECT_EQ (kit->getFullPortName (kit->findPort (MidiPorts::getOutputPortName (4))), juce::String());
+
+    const auto problem = server.restart();
+    ASSERT_TRUE (problem.isEmpty()) << problem;
+    ASSERT_TRUE (kit->reopen());
+    EXPECT_TRUE (kit->isServerRunning());
+    EXPECT_EQ (kit->getClientName(), "Partivox");
+
+    {
+        JackTestClient observer ("pvobserver");
+        ASSERT_TRUE (observer.isOpen());
+        auto outputs = observer.getPorts ("^Partivox:", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput);
+        outputs.sort (false);
+        EXPECT_EQ (outputs, expectedOutputNames());
+        EXPECT_EQ (observer.getPorts ("^Partivox:", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput), juce::StringArray ("Partivox:Partivox Loopback"));
+    }
+
+    // Output and loopback work on the new server; what was sent while it was away never leaves.
+    {
+    JackTestClient sink ("pvsink");
+    ASSERT_EQ (sink.addInput ("port05"), 0);
+    ASSERT_EQ (sink.addOutput ("out"), 0);
+    ASSERT_TRUE (sink.activate());
+    ASSERT_TRUE (sink.connect (sink.fullName ("out"), "Partivox:Partivox Loopback"));
+    ASSERT_TRUE (sink.connect ("Partivox:Partivox Port 05", sink.fullName ("port05")));
+    ASSERT_TRUE (sink.waitUntilConnected());
+    const juce::uint8 fresh[] = { 0x90, 62, 100 };
+    ports.sendToPort (4, fresh, 3);
+    const auto heard = sink.waitForReceived (0, 1, 5000);
+    EXPECT_EQ (bytesOf (heard), (std::vector<Bytes> { { 0x90, 62, 100 } }));
+    ASSERT_TRUE (sink.send (0, { 0x90, 63, 90 }));
+    ASSERT_TRUE (waitUntil ([&] { return recorder.count() == 1; }));
+    EXPECT_EQ (recorder.take(), (std::vector<Bytes> { { 0x90, 63, 90 } }));
+    }
+
+    // And it notices the next time as well.
+    server.crash();
+    ASSERT_TRUE (waitUntil ([&] { return ! kit->isServerRunning(); }, 10000));
+    EXPECT_EQ (goneCalls.load(), 2);
+    ports.setLoopbackTarget ({}, {});
+}
+
 TEST_F (JackPorts, AnotherClientsOutputIsAnInputDeviceUntilItGoes)
 {
     auto kit = JackPortKit::open ("Partivox");
