@@ -1,5 +1,6 @@
 #include "settings/StatusNotice.h"
 
+#include "looks/LookPainting.h"
 #include "looks/Palette.h"
 
 StatusNotice::StatusNotice()
@@ -22,8 +23,5 @@ void StatusNotice::paint (juce::Graphics& g)
 {
     if (text.isEmpty())
         return;
-    g.fillAll (Palette::warning);
-    g.setColour (juce::Colours::white);
-    g.setFont (Fonts::regular (0.8f * (float) getHeight()));
-    g.drawFittedText (text, getLocalBounds(), juce::Justification::centred, 1, 0.8f);
+    LookPainting::drawNotice (g, getLocalBounds(), Palette::warning, text);
 }

@@ -47,6 +47,15 @@ juce::StringArray expectedOutputNames()
     return names;
 }
 
+/** What another client sees of the program: exactly the 32 outputs and the loopback input. */
+void expectTheProgramsPorts (const JackTestClient& observer)
+{
+    auto outputs = observer.getPorts ("^Partivox:", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput);
+    outputs.sort (false);
+    EXPECT_EQ (outputs, expectedOutputNames());
+    EXPECT_EQ (observer.getPorts ("^Partivox:", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput), juce::StringArray ("Partivox:Partivox Loopback"));
+}
+
 /** Collects what reaches onLoopbackMessage, and how often the gate was asked. While
     held, the gate keeps the kit's receive thread waiting, as a slow engine would. */
 struct LoopbackRecorder
@@ -108,11 +117,7 @@ TEST_F (JackPorts, ThirtyTwoOutputsAndTheLoopbackExistByExactName)
 
     JackTestClient observer ("pvobserver");
     ASSERT_TRUE (observer.isOpen());
-
-    auto outputs = observer.getPorts ("^Partivox:", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput);
-    outputs.sort (false);
-    EXPECT_EQ (outputs, expectedOutputNames());
-    EXPECT_EQ (observer.getPorts ("^Partivox:", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput), juce::StringArray ("Partivox:Partivox Loopback"));
+    expectTheProgramsPorts (observer);
     EXPECT_TRUE (observer.getPorts ("^Partivox:", JACK_DEFAULT_AUDIO_TYPE, 0).isEmpty());
 
     // What another program's port listing shows.
@@ -397,10 +402,7 @@ TEST_F (JackPorts, AServerThatComesBackGetsEveryPortAgainWithItsCallbacks)
     {
         JackTestClient observer ("pvobserver");
         ASSERT_TRUE (observer.isOpen());
-        auto outputs = observer.getPorts ("^Partivox:", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput);
-        outputs.sort (false);
-        EXPECT_EQ (outputs, expectedOutputNames());
-        EXPECT_EQ (observer.getPorts ("^Partivox:", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput), juce::StringArray ("Partivox:Partivox Loopback"));
+        expectTheProgramsPorts (observer);
     }
 
     // Output and loopback work on the new server; what was sent while it was away never leaves.
