@@ -78,6 +78,7 @@ PartivoxCore::PartivoxCore (Options options)
     // Without a server the inputs it carried close (their ticks are kept for its return)
     // and the notes held on them are forgotten; with the ports made again, every note the
     // engine still had down is silenced on them.
+    engine.areVanishingInputsComingBack = [kit = asJackKit (portKit.get())] { return kit != nullptr && ! kit->isServerRunning(); };
     serverWatch.onServerGone = [this] {
         engine.reopenTickedInputsWhenBack();
         engine.pollInputDevices();
@@ -107,6 +108,7 @@ PartivoxCore::~PartivoxCore()
     // Nothing may reach the engine or the remote while they go.
     serverWatch.onServerGone = nullptr;
     serverWatch.onServerBack = nullptr;
+    engine.areVanishingInputsComingBack = nullptr;
     switches.onPower = nullptr;
     switches.onBypass = nullptr;
     matrix.onStateChanged = nullptr;

@@ -340,6 +340,11 @@ void MidiProcessor::pollInputDevices()
     if (names == availableInputs)
         return;
 
+    if (areVanishingInputsComingBack != nullptr && areVanishingInputsComingBack())
+        for (int i = 0; i < inputs.getNumItems(); ++i)
+            if (inputs.getItem (i).selected && ! names.contains (inputs.getItem (i).name))
+                inputsToReopen.addIfNotAlreadyThere (inputs.getItem (i).name);
+
     availableInputs = names;
     inputs.setDeviceNames (availableInputs);
 

@@ -57,6 +57,9 @@ public:
 
     /** Called when the list of available input devices changed. Message thread. */
     std::function<void()> onInputDevicesChanged;
+    /** True while the devices that vanish went with their server (JACK gone), so their
+        ticks are kept for their return. Unset: never. Message thread. */
+    std::function<bool()> areVanishingInputsComingBack;
     /** Called when a ticked input device could not be opened. Message thread. */
     std::function<void()> onInputOpenFailed;
 

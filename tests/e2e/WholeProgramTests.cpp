@@ -1798,13 +1798,17 @@ TEST_F (WebRemoteHostile, BadKeysAndBadJson)
 
 namespace
 {
-/** The program's ports as another JACK client lists them, sorted. */
-juce::StringArray programPorts (const juce::String& clientName)
+/** The program's ports as another JACK client lists them, sorted; without the ports it
+    makes to listen to other programs' outputs unless asked. */
+juce::StringArray programPorts (const juce::String& clientName, bool withInputs = false)
 {
     JackTestClient observer ("pvobserver");
     if (! observer.isOpen())
         return {};
-    auto ports = observer.getPorts ("^" + clientName + ":", JACK_DEFAULT_MIDI_TYPE, 0);
+    juce::StringArray ports;
+    for (const auto& port : observer.getPorts ("^" + clientName + ":", JACK_DEFAULT_MIDI_TYPE, 0))
+        if (withInputs || ! port.contains (" Input "))
+            ports.add (port);
     ports.sort (false);
     return ports;
 }
@@ -1859,15 +1863,44 @@ double idleWakeupsPerSecond (pid_t pid, int seconds = 4)
 }
 } // namespace
 
-TEST_F (WholeProgram, AServerThatRestartsGetsEveryPortBackAndTheChordIsDividedAsBefore)
+TEST_F (WholeProgram, AServerThatRestartsGetsEveryPortAndTickedInputBackAndTheChordIsDividedAsBefore)
 {
     const auto three = writePreset ("Three", 3);
     writeGlobalSave ({ { 3, three } });
+    // Another program's keyboard, ticked as an input.
+    const auto settingsFile = dataFolder().getChildFile ("GlobalSave.xml");
+    settingsFile.replaceWithText (settingsFile.loadFileAsString().replace (
+        "<LoopBackState", "<MidiInputSelector_ActiveInputs Input_0=\"pvkeys:out\"/><LoopBackState"));
+    const auto startKeys = [] {
+        auto client = std::make_unique<JackTestClient> ("pvkeys");
+        client->addOutput ("out");
+        client->activate();
+        return client;
+    };
+    auto keys = startKeys();
     startApp();
     ASSERT_EQ (connectRemote().size(), 3u);
     startProbe ({ { 1 }, { 2 }, { 3 } });
     ASSERT_TRUE (remote.send (RemoteTrees::buildPresetRequest (3)));
     ASSERT_TRUE (receiveType (RemoteIds::partiMatrixTree).isValid());
+    const auto playKey = [&keys, this] {
+        ASSERT_TRUE (keys->waitUntilConnected (4000)) << "the ticked keyboard is connected";
+        EXPECT_TRUE (keys->send (0, noteOn (72)));
+        // One voice plays it, whichever the allocator picks.
+        std::vector<JackTestClient::Event> heard;
+        for (int waited = 0; waited < 3000 && heard.empty(); waited += 100)
+            for (int i = 0; i < 3; ++i)
+                for (auto& e : withoutSilencing (probe->waitForReceived (i, 1, 33)))
+                    heard.push_back (e);
+        ASSERT_EQ (heard.size(), 1u);
+        EXPECT_EQ (heard[0].bytes, noteOn (72));
+        EXPECT_TRUE (keys->send (0, noteOff (72)));
+        // Past the allocator's memory, so the next chord is divided afresh.
+        juce::Thread::sleep (1200);
+        for (int i = 0; i < 3; ++i)
+            probe->takeReceived (i);
+    };
+    playKey();
 
     const auto playChord = [this] {
         for (int note : { 60, 64, 67 })
@@ -1898,6 +1931,7 @@ TEST_F (WholeProgram, AServerThatRestartsGetsEveryPortBackAndTheChordIsDividedAs
 
     // The server dies; the program says so once, shows it, and keeps serving the remote.
     probe.reset();
+    keys.reset();
     server.crash();
     ASSERT_TRUE (waitForError ("the JACK server has gone", 5000)) << appErrors().toStdString();
     juce::Thread::sleep (300);
@@ -1926,6 +1960,11 @@ TEST_F (WholeProgram, AServerThatRestartsGetsEveryPortBackAndTheChordIsDividedAs
 
     startProbe ({ { 1 }, { 2 }, { 3 } });
     playChord();
+    // The keyboard's program starts again too: its tick was kept, so it plays again, through
+    // one listening port of the program's.
+    keys = startKeys();
+    playKey();
+    EXPECT_EQ (programPorts ("Partivox", true).size(), expectedProgramPorts().size() + 1);
 
     juce::Thread::sleep (300);
     EXPECT_EQ (pixelsOf (window.capture (home), notice, Palette::warning), 0) << "the notice goes with the server back";

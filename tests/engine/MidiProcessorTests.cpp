@@ -372,10 +372,14 @@ TEST (MidiProcessor, TickedInputsThatWentWithTheirServerAreOpenedAgainWhenListed
         rig.inputs.setSelected (rig.inputs.indexOf (name), true, true);
     ASSERT_EQ (rig.inputBackend.opened.size(), 3);
 
-    rig.processor.reopenTickedInputsWhenBack();
+    // The device list may be read between the server going and the engine being told.
+    bool serverGone = true;
+    rig.processor.areVanishingInputsComingBack = [&] { return serverGone; };
     rig.inputBackend.devices = { "Local Keys" };
     rig.processor.pollInputDevices();
+    rig.processor.reopenTickedInputsWhenBack();
     EXPECT_EQ (rig.inputBackend.opened, juce::StringArray ("Local Keys"));
+    serverGone = false;
 
     // One comes back with the server, the other a little later.
     rig.inputBackend.devices = { "keys:out", "Local Keys" };
@@ -386,6 +390,14 @@ TEST (MidiProcessor, TickedInputsThatWentWithTheirServerAreOpenedAgainWhenListed
     rig.processor.pollInputDevices();
     EXPECT_TRUE (rig.processor.isInputOpen ("pad:out"));
     EXPECT_EQ (rig.inputBackend.started.size(), 3);
+
+    // A device unplugged while the server runs comes back unticked, as ever.
+    rig.inputBackend.devices = { "keys:out", "pad:out" };
+    rig.processor.pollInputDevices();
+    rig.inputBackend.devices = { "keys:out", "pad:out", "Local Keys" };
+    rig.processor.pollInputDevices();
+    EXPECT_FALSE (rig.processor.isInputOpen ("Local Keys"));
+    EXPECT_FALSE (rig.inputs.getItem (rig.inputs.indexOf ("Local Keys")).selected);
 }
 
 TEST (MidiProcessor, ModeFollowsTheVoiceCount)
