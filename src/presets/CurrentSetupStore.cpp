@@ -37,8 +37,11 @@ bool CurrentSetupStore::load()
 void CurrentSetupStore::changed()
 {
     pending = true;
-    if (delay == nullptr)
-        delay = std::make_unique<MessageThreadTicker> (writeDelayMs, [this] { tick(); });
+    if (! delayRunning)
+    {
+        delayRunning = true;
+        delay.start();
+    }
 }
 
 void CurrentSetupStore::flush()
@@ -54,11 +57,9 @@ void CurrentSetupStore::tick()
         write();
         return;
     }
-    // Nothing changed for a whole interval: the ticker goes, after its own call.
-    juce::MessageManager::callAsync ([this, alive = std::weak_ptr<int> (lifetime)] {
-        if (alive.lock() != nullptr && ! pending)
-            delay.reset();
-    });
+    // Nothing changed for a whole interval.
+    delay.stop();
+    delayRunning = false;
 }
 
 void CurrentSetupStore::write()

@@ -4,7 +4,6 @@
 #include "timing/MessageThreadTicker.h"
 
 #include <functional>
-#include <memory>
 
 /** Keeps the current set-up (the matrix with its plugins, the preset it came from and the
     selected slot) in "CurrentSetup.xml" beside the global settings, so that a start after a
@@ -52,9 +51,9 @@ private:
     PresetManager& presets;
     Hooks hooks;
     bool pending = false;
-    // Runs from a change until a tick finds nothing more to write.
-    std::unique_ptr<MessageThreadTicker> delay;
-    std::shared_ptr<int> lifetime = std::make_shared<int> (0);
+    // Runs from a change until a tick finds nothing more to write; stopped, it never wakes.
+    MessageThreadTicker delay { writeDelayMs, [this] { tick(); }, false };
+    bool delayRunning = false;
     juce::String lastWriteError;
 
     JUCE_DECLARE_NON_COPYABLE (CurrentSetupStore)
