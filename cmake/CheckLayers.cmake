@@ -22,10 +22,10 @@ set(allowed_keyboard "matrix;looks")
 set(allowed_engine   "matrix;plugins;timing;settings;keyboard")
 set(allowed_ports    "engine;timing")
 # Documents, slots, remotes.
-set(allowed_presets  "matrix;plugins;files;looks;settings")
+set(allowed_presets  "matrix;plugins;files;looks;settings;timing")
 # perform: settings for ListenerSet, the models' listener list (the slots have one too).
 set(allowed_perform  "presets;engine;keyboard;looks;files;settings")
-set(allowed_remote   "matrix;perform;settings;files")
+set(allowed_remote   "matrix;perform;settings;files;timing")
 set(allowed_web      "perform;settings;remote;files")
 # The top: the application builds and wires everything.
 set(allowed_app      "files;looks;timing;update;settings;plugins;matrix;keyboard;engine;ports;presets;perform;remote;web")

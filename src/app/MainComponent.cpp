@@ -63,6 +63,10 @@ MainComponent::MainComponent (Options options)
             showDeviceInUseDialog();
     };
 
+    core.getServerWatch().onStateChanged = [this] { showStatus(); };
+    core.getRemoteServer().onListeningChanged = [this] { showStatus(); };
+    showStatus();
+
     displayArea = findDisplayArea();
 
     PartivoxCore::ViewHooks hooks;
@@ -89,8 +93,23 @@ MainComponent::~MainComponent()
     switches.onSettings = nullptr;
     switches.onPageMode = nullptr;
     core.getEngine().onInputOpenFailed = nullptr;
+    core.getServerWatch().onStateChanged = nullptr;
+    core.getRemoteServer().onListeningChanged = nullptr;
     core.getPortActivity().onActivity = nullptr;
     updateChecker.stop();
+}
+
+void MainComponent::showStatus()
+{
+    auto& notice = menuBar.getStatusNotice();
+    if (core.getServerWatch().isServerMissing())
+        notice.setText ("No JACK server", "The JACK server has gone: nothing reaches the ports until it runs again. "
+                                          "The program looks for it once a second and makes its ports again.");
+    else if (! core.getRemoteServer().isListening())
+        notice.setText ("Remote unavailable", "Another copy of the program has the tablet remote's port. "
+                                              "This copy takes it over when that one quits.");
+    else
+        notice.setText ({});
 }
 
 void MainComponent::wireMatrixAndKeyboard()

@@ -94,6 +94,8 @@ private:
     bool clearSelectedSlotWithFile();
     void saveShortcut (bool saveAs);
     std::optional<ColumnAnchors> getColumnAnchors() const;
+    /** The menu bar's status notice, from what the core cannot do now. */
+    void showStatus();
     void wireMatrixAndKeyboard();
     void paintColumnHeaders (juce::Graphics&);
     static juce::Rectangle<int> findDisplayArea();

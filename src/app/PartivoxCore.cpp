@@ -22,12 +22,18 @@ PartivoxCore::PartivoxCore (Options options)
       feedbackGuard (DelayedMessageQueue::getInstance()->getScheduler().getClock()),
       inputBackend (asJackKit (portKit.get())),
       engine ({ settings, matrix, switches, heldNotes, inputs, inputBackend, watchedOutputs, *DelayedMessageQueue::getInstance() }),
+      serverWatch (asJackKit (portKit.get())),
       server (options.remote),
       presets (matrix, PluginContext::program()),
       slots (heldNotes),
       remoteSync (server, slots, switches, matrix),
       webRemote (slots, switches, options.web),
-      globalSettings (settings, inputs, makeGlobalSettingsHooks())
+      globalSettings (settings, inputs, makeGlobalSettingsHooks()),
+      currentSetup (presets, { [this] { return slots.getSelectedIndex(); },
+                               [this] (int slot) {
+                                   if (QuickLoadSlots::isValidIndex (slot))
+                                       slots.getSlot (slot).setSelected (true);
+                               } })
 {
     // Loopback input goes to the engine's entry while the settings switch it on, through
     // the feedback guard, which switches it off again when the output comes back in.
@@ -67,20 +73,42 @@ PartivoxCore::PartivoxCore (Options options)
     matrix.onStateChanged = [this] {
         remoteSync.sendMatrix();
         webRemote.presetChanged();
+        currentSetup.changed();
+    };
+    // Without a server the inputs it carried close (their ticks are kept for its return)
+    // and the notes held on them are forgotten; with the ports made again, every note the
+    // engine still had down is silenced on them.
+    engine.areVanishingInputsComingBack = [kit = asJackKit (portKit.get())] { return kit != nullptr && ! kit->isServerRunning(); };
+    serverWatch.onServerGone = [this] {
+        engine.reopenTickedInputsWhenBack();
+        engine.pollInputDevices();
+        engine.releaseHeldNotes();
+    };
+    serverWatch.onServerBack = [this] {
+        engine.releaseHeldNotes();
+        engine.pollInputDevices();
     };
     switches.onPower = [this] (bool on) { powerChanged (on); };
     switches.onBypass = [this] (bool) { bypassChanged(); };
 
     // The settings say whether the browser remote runs, so it starts once they are read.
     globalSettings.start();
+    // The set-up that was left, before the window shows; its slot was placed just above.
+    currentSetup.load();
+    slots.addListener (this);
     webRemote.begin();
 }
 
 PartivoxCore::~PartivoxCore()
 {
     globalSettings.save();
+    slots.removeListener (this);
+    currentSetup.saveNow();
 
     // Nothing may reach the engine or the remote while they go.
+    serverWatch.onServerGone = nullptr;
+    serverWatch.onServerBack = nullptr;
+    engine.areVanishingInputsComingBack = nullptr;
     switches.onPower = nullptr;
     switches.onBypass = nullptr;
     matrix.onStateChanged = nullptr;
@@ -126,14 +154,15 @@ void PartivoxCore::finishStart (ViewHooks hooks)
     globalSettings.finishStart();
 }
 
+void PartivoxCore::selectionChanged()
+{
+    currentSetup.changed();
+}
+
 void PartivoxCore::powerChanged (bool on)
 {
     if (! on)
-    {
-        engine.getMonoStage().reset();
-        engine.getPolyStage().reset();
-        engine.sendAllNotesOff();
-    }
+        engine.releaseHeldNotes();
     remoteSync.sendPower();
 }
 
@@ -160,8 +189,6 @@ void PartivoxCore::stopLoopbackFeedback()
 
 void PartivoxCore::bypassChanged()
 {
-    engine.getMonoStage().reset();
-    engine.getPolyStage().reset();
-    engine.sendAllNotesOff();
+    engine.releaseHeldNotes();
     remoteSync.sendBypass();
 }

@@ -8,8 +8,10 @@
 #include "matrix/MatrixModel.h"
 #include "perform/QuickLoadSlots.h"
 #include "ports/JackMidiInputBackend.h"
+#include "ports/JackServerWatch.h"
 #include "ports/MidiPorts.h"
 #include "ports/VirtualPortKit.h"
+#include "presets/CurrentSetupStore.h"
 #include "presets/GlobalSettingsStore.h"
 #include "presets/PresetManager.h"
 #include "remote/RemoteServer.h"
@@ -27,7 +29,7 @@
     reach the models through the accessors below.
 
     Message thread, like everything that builds and wires it. */
-class PartivoxCore
+class PartivoxCore : private QuickLoadSlots::Listener
 {
 public:
     /** What the window provides to the core. Unset hooks are skipped. */
@@ -52,8 +54,9 @@ public:
 
     PartivoxCore() : PartivoxCore (Options()) {}
     explicit PartivoxCore (Options options);
-    /** Saves the global settings first, then takes everything down in reverse order. */
-    ~PartivoxCore();
+    /** Saves the global settings and the current set-up first, then takes everything down
+        in reverse order. */
+    ~PartivoxCore() override;
 
     /** The end of the program's construction: the global settings read again (and on a
         first run written again). Called once the window exists. */
@@ -70,6 +73,8 @@ public:
     /** The engine's output on its way to the ports, counted per port (the activity lights). */
     ActivityCountingSink& getPortActivity() noexcept { return portActivity; }
     RemoteServer& getRemoteServer() noexcept { return server; }
+    /** Whether the JACK server is missing now; its onStateChanged is the window's. */
+    JackServerWatch& getServerWatch() noexcept { return serverWatch; }
     /** The browser remote: its on/off switch (setEnabled, kept with the global settings) and
         the addresses to open with the key (getAddressesToOpen), for the settings page. */
     WebRemote& getWebRemote() noexcept { return webRemote; }
@@ -82,6 +87,8 @@ private:
         silenced. Message thread. */
     void stopLoopbackFeedback();
     GlobalSettingsStore::Hooks makeGlobalSettingsHooks();
+    /** The selected slot changed: the current set-up is kept again. */
+    void selectionChanged() override;
 
     SettingsModel settings;
     SwitchesModel switches;
@@ -98,6 +105,8 @@ private:
     FeedbackWatchingSink watchedOutputs { portActivity, feedbackGuard };
     JackMidiInputBackend inputBackend;
     MidiProcessor engine;
+    // Makes the ports again when the JACK server comes back; it works on the engine.
+    JackServerWatch serverWatch;
     RemoteServer server;
     PresetManager presets;
     QuickLoadSlots slots;
@@ -105,6 +114,8 @@ private:
     WebRemote webRemote;
     ViewHooks viewHooks;
     GlobalSettingsStore globalSettings;
+    // The matrix and the selected slot as they were left, read at start.
+    CurrentSetupStore currentSetup;
     // Lets a delayed job know whether the core is still there.
     std::shared_ptr<int> lifetime = std::make_shared<int> (0);
 

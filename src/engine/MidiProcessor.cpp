@@ -83,7 +83,7 @@ void MidiProcessor::processIncomingMidiMessage (const juce::MidiMessage& message
     const bool note = isCompleteNote (message);
 
     if (note)
-        heldNoteCount += message.isNoteOn() ? 1 : -1;
+        HeldNotes::countNote (heldNoteCount, message.isNoteOn());
 
     const bool isSustain = message.isController() && message.getRawDataSize() >= 3 && message.getControllerNumber() == 64;
     if (note || isSustain)
@@ -353,10 +353,60 @@ void MidiProcessor::pollInputDevices()
     if (names == availableInputs)
         return;
 
+    if (areVanishingInputsComingBack != nullptr && areVanishingInputsComingBack())
+        for (int i = 0; i < inputs.getNumItems(); ++i)
+            if (inputs.getItem (i).selected && ! names.contains (inputs.getItem (i).name))
+                inputsToReopen.addIfNotAlreadyThere (inputs.getItem (i).name);
+
     availableInputs = names;
     inputs.setDeviceNames (availableInputs);
+
+    // A device unplugged while keys were down takes their note-offs with it.
+    const auto before = openInputs.size();
+    openInputs.erase (std::remove_if (openInputs.begin(), openInputs.end(),
+                                      [this] (OpenInput& input) {
+                                          if (availableInputs.contains (input.name))
+                                              return false;
+                                          input.device->stop();
+                                          return true;
+                                      }),
+                      openInputs.end());
+    if (openInputs.size() != before)
+        releaseHeldNotes();
+
+    bool reticked = false;
+    for (int i = inputsToReopen.size(); --i >= 0;)
+    {
+        const auto index = inputs.indexOf (inputsToReopen[i]);
+        if (index < 0)
+            continue;
+        inputs.setSelected (index, true, false);
+        inputsToReopen.remove (i);
+        reticked = true;
+    }
+    if (reticked)
+        applyInputSelection();
+
     if (onInputDevicesChanged != nullptr)
         onInputDevicesChanged();
+}
+
+void MidiProcessor::reopenTickedInputsWhenBack()
+{
+    for (int i = 0; i < inputs.getNumItems(); ++i)
+        if (inputs.getItem (i).selected)
+            inputsToReopen.addIfNotAlreadyThere (inputs.getItem (i).name);
+}
+
+void MidiProcessor::releaseHeldNotes()
+{
+    heldNoteCount.store (0);
+    sustainValue.store (0);
+    keyboard.releaseAll();
+    mono.reset();
+    poly.reset();
+    sendAllNotesOff();
+    endCheck();
 }
 
 bool MidiProcessor::isInputOpen (const juce::String& name) const
@@ -372,18 +422,22 @@ void MidiProcessor::applyInputSelection()
 
         if (! item.selected)
         {
+            bool closed = false;
             for (auto it = openInputs.rbegin(); it != openInputs.rend();)
             {
                 if (it->name == item.name)
                 {
                     it->device->stop();
                     it = decltype (it) (openInputs.erase (std::next (it).base()));
+                    closed = true;
                 }
                 else
                 {
                     ++it;
                 }
             }
+            if (closed)
+                releaseHeldNotes();
             continue;
         }
 

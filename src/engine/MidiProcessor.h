@@ -57,6 +57,9 @@ public:
 
     /** Called when the list of available input devices changed. Message thread. */
     std::function<void()> onInputDevicesChanged;
+    /** True while the devices that vanish went with their server (JACK gone), so their
+        ticks are kept for their return. Unset: never. Message thread. */
+    std::function<bool()> areVanishingInputsComingBack;
     /** Called when a ticked input device could not be opened. Message thread. */
     std::function<void()> onInputOpenFailed;
 
@@ -95,9 +98,20 @@ public:
     /** Opens and closes inputs to match the device list's ticks. Message thread. */
     void applyInputSelection();
 
-    /** Reads the devices present now; notifies when the list changed. Message thread,
-        once a second. */
+    /** Reads the devices present now; notifies when the list changed. An open device that
+        is no longer there is closed and its held notes forgotten. Message thread, once a
+        second. */
     void pollInputDevices();
+
+    /** Forgets the held notes and the sustain pedal (here and on the keyboard) and the voice
+        stages' notes, silences every port, and lets a slot waiting for the keys load at
+        once: for when note-offs can no longer come (a device removed, the ports made again)
+        or must not be waited for (power off, bypass). Message thread. */
+    void releaseHeldNotes();
+
+    /** The ticked devices are about to vanish with the server that carries them: they are
+        ticked and opened again when they are listed again. Message thread. */
+    void reopenTickedInputsWhenBack();
 
     int getMode() const noexcept { return mode.load(); }
     int getHeldNoteCount() const noexcept { return heldNoteCount.load(); }
@@ -149,6 +163,8 @@ private:
     std::atomic<bool> loopbackEnabled { false };
     juce::StringArray availableInputs;
     std::vector<OpenInput> openInputs;
+    // Ticked devices that went with their server, to be ticked again when they return.
+    juce::StringArray inputsToReopen;
     std::atomic<int> mode { 0 };
     MonoStage mono;
     PolyStage poly;

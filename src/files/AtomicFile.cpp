@@ -58,12 +58,19 @@ bool AtomicFile::isTemporaryName (const juce::String& name)
     return name.substring (tokenStart, tokenStart + randomDigits).containsOnly ("0123456789abcdef");
 }
 
-bool AtomicFile::write (const juce::File& target, const void* data, size_t numBytes)
+juce::Result AtomicFile::save (const juce::File& target, const void* data, size_t numBytes)
 {
     const auto folder = target.getParentDirectory();
     const auto name = target.getFileName();
-    if (name.isEmpty() || ! folder.isDirectory() || target.isDirectory())
-        return false;
+    const auto failure = [&target] (const juce::String& why) {
+        return juce::Result::fail ("cannot write " + target.getFullPathName() + ": " + why);
+    };
+    if (name.isEmpty())
+        return failure ("no file name");
+    if (! folder.isDirectory())
+        return failure ("its folder does not exist");
+    if (target.isDirectory())
+        return failure ("a folder of that name is in the way");
 
     juce::File temporary;
     int fd = -1;
@@ -73,24 +80,41 @@ bool AtomicFile::write (const juce::File& target, const void* data, size_t numBy
         // O_EXCL: never write through a file or link that someone else put there.
         fd = ::open (temporary.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST)
-            return false;
+            return failure (std::strerror (errno));
     }
     if (fd < 0)
-        return false;
+        return failure ("no temporary name was free");
 
-    bool ok = writeAll (fd, static_cast<const char*> (data), numBytes);
-    ok = (::fsync (fd) == 0) && ok;
-    ok = (::close (fd) == 0) && ok;
-    ok = ok && std::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
+    int error = 0;
+    const auto note = [&error] (bool ok) {
+        if (! ok && error == 0)
+            error = errno != 0 ? errno : EIO;
+    };
+    note (writeAll (fd, static_cast<const char*> (data), numBytes));
+    note (::fsync (fd) == 0);
+    note (::close (fd) == 0);
+    if (error == 0)
+        note (std::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0);
 
-    if (! ok)
+    if (error != 0)
     {
         ::unlink (temporary.getFullPathName().toRawUTF8());
-        return false;
+        return failure (std::strerror (error));
     }
 
     syncFolder (folder);
-    return true;
+    return juce::Result::ok();
+}
+
+juce::Result AtomicFile::save (const juce::File& target, const juce::String& content)
+{
+    const auto* utf8 = content.toRawUTF8();
+    return save (target, utf8, std::strlen (utf8));
+}
+
+bool AtomicFile::write (const juce::File& target, const void* data, size_t numBytes)
+{
+    return save (target, data, numBytes).wasOk();
 }
 
 bool AtomicFile::write (const juce::File& target, const juce::MemoryBlock& content)
@@ -100,8 +124,7 @@ bool AtomicFile::write (const juce::File& target, const juce::MemoryBlock& conte
 
 bool AtomicFile::write (const juce::File& target, const juce::String& content)
 {
-    const auto* utf8 = content.toRawUTF8();
-    return write (target, utf8, std::strlen (utf8));
+    return save (target, content).wasOk();
 }
 
 int AtomicFile::removeLeftovers (const juce::File& folder)

@@ -12,8 +12,14 @@
 class AtomicFile
 {
 public:
-    /** True once the target holds exactly the content. On failure the target is as it
-        was and the temporary is gone. The target's folder must exist. */
+    /** Ok once the target holds exactly the content; otherwise a failure that names the
+        file and says why ("cannot write /home/…/GlobalSave.xml: Permission denied"). On
+        failure the target is as it was and the temporary is gone. The target's folder
+        must exist. */
+    static juce::Result save (const juce::File& target, const void* data, size_t numBytes);
+    static juce::Result save (const juce::File& target, const juce::String& content);
+
+    /** save(), for callers that only need to know whether it worked. */
     static bool write (const juce::File& target, const void* data, size_t numBytes);
     static bool write (const juce::File& target, const juce::MemoryBlock& content);
     /** Writes the text as UTF-8, without a byte-order mark. */

@@ -40,7 +40,7 @@ public:
             return;
 
         const bool on = m.isNoteOn();
-        heldNoteCount += on ? 1 : -1;
+        countNote (heldNoteCount, on);
 
         // Malformed input may carry a data byte above 127: it counts, but there is no such note.
         const auto note = m.getNoteNumber();
@@ -54,6 +54,39 @@ public:
             changed[(size_t) (note / 64)].fetch_or (bit);
             triggerAsyncUpdate();
         }
+    }
+
+    /** Counts a note-on up and a note-off down, never below zero: a note-off whose note-on
+        was forgotten (see releaseAll) must not leave the count short for ever. Any thread. */
+    static void countNote (std::atomic<int>& count, bool noteOn) noexcept
+    {
+        if (noteOn)
+        {
+            count.fetch_add (1);
+            return;
+        }
+        auto value = count.load();
+        while (value > 0 && ! count.compare_exchange_weak (value, value - 1))
+        {
+        }
+    }
+
+    /** Forgets every held note and the sustain pedal, for when their note-offs can no longer
+        come (an input gone, the ports made again) or should not be waited for (power off,
+        bypass). The keys shown down go up. Any thread. */
+    void releaseAll()
+    {
+        heldNoteCount.store (0);
+        sustainValue.store (0);
+        bool any = false;
+        for (size_t w = 0; w < down.size(); ++w)
+            if (const auto bits = down[w].exchange (0); bits != 0)
+            {
+                changed[w].fetch_or (bits);
+                any = true;
+            }
+        if (any)
+            triggerAsyncUpdate();
     }
 
     /** Notes count as held while a key is down or the sustain pedal is not up. Any thread. */

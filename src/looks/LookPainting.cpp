@@ -4,6 +4,15 @@
 
 namespace LookPainting
 {
+void drawNotice (juce::Graphics& g, juce::Rectangle<int> bounds, juce::Colour fill, const juce::String& text)
+{
+    g.setColour (fill);
+    g.fillRect (bounds);
+    g.setColour (juce::Colours::white);
+    g.setFont (Fonts::regular (0.8f * (float) bounds.getHeight()));
+    g.drawFittedText (text, bounds, juce::Justification::centred, 1, 0.8f);
+}
+
 juce::Rectangle<float> innerRect (juce::Rectangle<int> bounds)
 {
     return bounds.toFloat().reduced (2.0f);

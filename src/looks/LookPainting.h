@@ -10,6 +10,9 @@
     theme is built from the same few pieces. Message thread only, like all painting. */
 namespace LookPainting
 {
+/** A menu bar notice: a box of one colour with the words in white across its height. */
+void drawNotice (juce::Graphics&, juce::Rectangle<int> bounds, juce::Colour fill, const juce::String& text);
+
 /** A widget's bounds shrunk by 2 on every side: the area its themed body fills. */
 juce::Rectangle<float> innerRect (juce::Rectangle<int> bounds);
 

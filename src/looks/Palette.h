@@ -7,6 +7,8 @@
 namespace Palette
 {
 inline const juce::Colour accent { 0xff3281f0 };
+/** Something the musician must know is wrong (the menu bar's status notice). */
+inline const juce::Colour warning { 0xffc2412d };
 /** Everything that belongs to the upper ("Mel") split. */
 inline const juce::Colour melody { 0xffd9ba20 };
 /** Everything that belongs to the lower ("Low") split. */

@@ -98,8 +98,11 @@ void PluginPresetBox::chosen (const juce::File& file)
     if (saved == juce::File())
     {
         setDisplayedName ({});
+        const auto& problem = folder.getLastWriteProblem();
         juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Preset not saved",
-                                                refusalText (verdict, file.getFileName()));
+                                                verdict == SafeFileName::Verdict::ok && problem.isNotEmpty()
+                                                    ? problem
+                                                    : refusalText (verdict, file.getFileName()));
         return;
     }
     savedTo (saved);

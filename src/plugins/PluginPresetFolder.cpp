@@ -5,6 +5,8 @@
 #include "files/DataFolder.h"
 #include "files/SafeXml.h"
 
+#include <iostream>
+
 PluginPresetFolder::PluginPresetFolder (const juce::String& folderName) : folder (folderFor (folderName))
 {
     if (! folder.isDirectory())
@@ -53,9 +55,19 @@ std::unique_ptr<juce::XmlElement> PluginPresetFolder::createDocument (const Para
     return root;
 }
 
-bool PluginPresetFolder::writeFile (const juce::File& file, const ParamList& params)
+juce::Result PluginPresetFolder::writeFile (const juce::File& file, const ParamList& params)
 {
-    return AtomicFile::write (file, createDocument (params)->toString());
+    const auto written = AtomicFile::save (file, createDocument (params)->toString());
+    if (written.failed())
+        std::cerr << "Partivox: the plugin preset was not saved: " << written.getErrorMessage() << std::endl;
+    return written;
+}
+
+bool PluginPresetFolder::write (const juce::File& file, const ParamList& params) const
+{
+    const auto written = writeFile (file, params);
+    lastWriteProblem = written.getErrorMessage();
+    return written.wasOk();
 }
 
 std::optional<ParamList> PluginPresetFolder::readFile (const juce::File& file)
@@ -81,7 +93,7 @@ juce::File PluginPresetFolder::saveAs (const juce::String& name, const ParamList
     }
 
     const auto file = SafeFileName::resolve (folder, name, ".xml", verdict);
-    if (file == juce::File() || ! writeFile (file, params))
+    if (file == juce::File() || ! write (file, params))
         return {};
     return file;
 }
@@ -101,7 +113,7 @@ juce::File PluginPresetFolder::saveTo (const juce::File& chosen, const ParamList
         return {};
     if (! parent.isDirectory() && ! parent.createDirectory())
         return {};
-    if (! writeFile (file, params))
+    if (! write (file, params))
         return {};
     return file;
 }

@@ -34,8 +34,9 @@ public:
     juce::Array<juce::File> listFiles() const;
 
     static std::unique_ptr<juce::XmlElement> createDocument (const ParamList& params);
-    /** Writes the document with the framework's default XML format, atomically. */
-    static bool writeFile (const juce::File& file, const ParamList& params);
+    /** Writes the document with the framework's default XML format, atomically. A failure
+        names the file and says why, and is said on standard error too. */
+    static juce::Result writeFile (const juce::File& file, const ParamList& params);
     /** The root element's attributes in document order, whatever the root is called;
         nothing for a missing, oversized or malformed file. */
     static std::optional<ParamList> readFile (const juce::File& file);
@@ -50,6 +51,14 @@ public:
         existing file. */
     juce::File saveTo (const juce::File& chosen, const ParamList& params, SafeFileName::Verdict& verdict) const;
 
+    /** Why the last save with an acceptable name could not be written; empty after one that
+        was. Message thread. */
+    const juce::String& getLastWriteProblem() const noexcept { return lastWriteProblem; }
+
 private:
+    /** Writes and keeps the problem, if any. */
+    bool write (const juce::File& file, const ParamList& params) const;
+
     juce::File folder;
+    mutable juce::String lastWriteProblem;
 };

@@ -26,25 +26,31 @@ juce::uint32 makeTag (int slotIndex, juce::uint32 generation) noexcept
 }
 } // namespace
 
-std::unique_ptr<JackPortKit> JackPortKit::open (const juce::String& clientName)
+jack_client_t* JackPortKit::openClient (const juce::String& name)
 {
     // Without a server libjack explains at length why it cannot connect; that is the
-    // normal case of a machine without JACK, not an error worth printing.
+    // normal case of a machine without JACK (or of one whose server is being restarted),
+    // not an error worth printing.
     jack_set_error_function (ignoreJackMessage);
     jack_status_t status {};
-    auto* client = jack_client_open (clientName.toRawUTF8(), JackNoStartServer, &status);
+    auto* c = jack_client_open (name.toRawUTF8(), JackNoStartServer, &status);
     jack_set_error_function (nullptr);
+    return c;
+}
 
+std::unique_ptr<JackPortKit> JackPortKit::open (const juce::String& clientName)
+{
+    auto* client = openClient (clientName);
     if (client == nullptr)
         return nullptr;
 
-    std::unique_ptr<JackPortKit> kit (new JackPortKit (client));
+    std::unique_ptr<JackPortKit> kit (new JackPortKit (client, clientName));
     if (! kit->start())
         return nullptr;
     return kit;
 }
 
-JackPortKit::JackPortKit (jack_client_t* c) : client (c)
+JackPortKit::JackPortKit (jack_client_t* c, const juce::String& name) : client (c), requestedName (name)
 {
     sem_init (&receiveSignal, 0, 0);
     receiveThread = std::thread ([this] { receiveLoop(); });
@@ -88,9 +94,12 @@ JackPortKit::~JackPortKit()
 {
     // With the server gone the client cannot be deactivated any more; closing it still
     // frees what libjack holds for it.
-    if (! serverGone.load())
-        jack_deactivate (client);
-    jack_client_close (client);
+    if (client != nullptr)
+    {
+        if (! serverGone.load())
+            jack_deactivate (client);
+        jack_client_close (client);
+    }
 
     receiveThreadShouldExit.store (true);
     sem_post (&receiveSignal);
@@ -100,7 +109,58 @@ JackPortKit::~JackPortKit()
 
 juce::String JackPortKit::getClientName() const
 {
-    return juce::String::fromUTF8 (jack_get_client_name (client));
+    return client != nullptr ? juce::String::fromUTF8 (jack_get_client_name (client)) : juce::String();
+}
+
+void JackPortKit::setOnServerGone (std::function<void()> onGone)
+{
+    const std::lock_guard<std::mutex> guard (serverGoneLock);
+    onServerGone = std::move (onGone);
+}
+
+bool JackPortKit::reopen()
+{
+    if (! serverGone.load())
+        return true;
+
+    // The dead client goes first, once: closing it ends its threads, so no process cycle
+    // of it runs any more, and its port handles are forgotten without being unregistered.
+    if (client != nullptr)
+    {
+        jack_client_close (client);
+        client = nullptr;
+        for (auto& slot : slots)
+            slot.port.store (nullptr);
+    }
+
+    auto* fresh = openClient (requestedName);
+    if (fresh == nullptr)
+        return false;
+
+    for (auto& slot : slots)
+    {
+        const auto state = slot.state.load();
+        if (state != sendingSlot && state != receivingSlot)
+            continue;
+        // No process cycle runs now, so this thread may empty the queue: what waited when
+        // the server went is not played late into the new one.
+        if (auto* queue = slot.sendQueue.load())
+            for (MidiByteRing::Header header; queue->peek (header);)
+                queue->discard();
+        const auto flags = state == sendingSlot ? JackPortIsOutput : JackPortIsInput;
+        slot.port.store (jack_port_register (fresh, slot.name.toRawUTF8(), JACK_DEFAULT_MIDI_TYPE, (unsigned long) flags, 0));
+    }
+
+    client = fresh;
+    serverGone.store (false);
+    // Another server: the other clients' outputs are asked for again.
+    foreignSourcesChanged.store (true);
+    if (start())
+        return true;
+
+    // A server that is going again already: the next attempt starts over.
+    serverGone.store (true);
+    return false;
 }
 
 int JackPortKit::findPort (const juce::String& name)
@@ -134,7 +194,7 @@ int JackPortKit::addPort (const juce::String& name)
 
 VirtualPortKit::Handle JackPortKit::connect (int portIndex, Mode mode, ReceiveCallback callback)
 {
-    if (! isValidIndex (portIndex) || serverGone.load())
+    if (! isValidIndex (portIndex) || serverGone.load() || client == nullptr)
         return noHandle;
 
     auto& slot = slots[(size_t) portIndex];
@@ -218,7 +278,7 @@ void JackPortKit::disconnect (Handle handle)
 
     if (unused)
     {
-        if (port != nullptr && ! serverGone.load())
+        if (port != nullptr && client != nullptr && ! serverGone.load())
             jack_port_unregister (client, port);
         slot.sendQueueStorage.reset();
     }
@@ -255,7 +315,7 @@ void JackPortKit::portRenameCallback (jack_port_id_t, const char*, const char*, 
 
 juce::StringArray JackPortKit::getForeignMidiSources()
 {
-    if (serverGone.load())
+    if (serverGone.load() || client == nullptr)
         return {};
 
     const std::lock_guard<std::mutex> guard (foreignSourcesLock);
@@ -280,7 +340,7 @@ juce::StringArray JackPortKit::getForeignMidiSources()
 
 bool JackPortKit::connectSource (const juce::String& sourcePort, int portIndex)
 {
-    if (! isValidIndex (portIndex) || serverGone.load())
+    if (! isValidIndex (portIndex) || serverGone.load() || client == nullptr)
         return false;
     auto& slot = slots[(size_t) portIndex];
     auto* port = slot.port.load();
@@ -293,7 +353,7 @@ bool JackPortKit::connectSource (const juce::String& sourcePort, int portIndex)
 
 juce::String JackPortKit::getFullPortName (int portIndex) const
 {
-    if (! isValidIndex (portIndex))
+    if (! isValidIndex (portIndex) || serverGone.load())
         return {};
     auto* port = slots[(size_t) portIndex].port.load();
     return port != nullptr ? juce::String::fromUTF8 (jack_port_name (port)) : juce::String();
@@ -307,7 +367,11 @@ int JackPortKit::processCallback (jack_nframes_t numFrames, void* kit)
 
 void JackPortKit::shutdownCallback (jack_status_t, const char*, void* kit)
 {
-    static_cast<JackPortKit*> (kit)->serverGone.store (true);
+    auto& self = *static_cast<JackPortKit*> (kit);
+    self.serverGone.store (true);
+    const std::lock_guard<std::mutex> guard (self.serverGoneLock);
+    if (self.onServerGone != nullptr)
+        self.onServerGone();
 }
 
 int JackPortKit::process (jack_nframes_t numFrames)

@@ -8,6 +8,7 @@
 #include <semaphore.h>
 
 #include <array>
+#include <functional>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -32,7 +33,9 @@
     counted. Received events carry the moment of their frame the same way.
 
     When the server goes away the program carries on: sends are dropped and counted, and
-    releasing the ports and the kit still returns. */
+    releasing the ports and the kit still returns. reopen() joins a server that is there
+    again and registers every connected port anew under its old name; nothing of the dead
+    client is touched after that. */
 class JackPortKit final : public VirtualPortKit
 {
 public:
@@ -78,6 +81,20 @@ public:
 
     /** False once the server has shut down or gone. Any thread. */
     bool isServerRunning() const noexcept { return ! serverGone.load(); }
+
+    /** Called once when the server shuts down or goes, on a JACK thread (with a lock held
+        that setting the function takes too, so it never runs after being replaced). The
+        function must only post work elsewhere. Message thread. */
+    void setOnServerGone (std::function<void()> onGone);
+
+    /** After the server went: closes the dead client (its ports with it, never touched
+        again), joins a server that is running now under the name first asked for,
+        registers every connected port again with its name and direction, and starts.
+        Messages queued before the server went are dropped. Receiving ports keep their
+        callbacks; connections to other clients are not made again. True when the kit runs
+        (also when the server never went); false while no server accepts the client.
+        Message thread. */
+    bool reopen();
 
     /** The MIDI outputs of the other JACK clients, as "client:port"; our own are left out.
         The server is asked again only after it told of ports that came, went or were
@@ -125,8 +142,10 @@ private:
         ReceiveCallback callback;
     };
 
-    explicit JackPortKit (jack_client_t* client);
+    JackPortKit (jack_client_t* client, const juce::String& requestedName);
     bool start();
+    /** Opens a client without starting a server and without libjack's complaints. */
+    static jack_client_t* openClient (const juce::String& name);
 
     /** Called on JACK's process thread. */
     static int processCallback (jack_nframes_t numFrames, void* kit);
@@ -154,7 +173,9 @@ private:
 
     bool isValidIndex (int index) const noexcept { return index >= 0 && index < maxPorts; }
 
+    // Null between closing a dead server's client and joining the next server.
     jack_client_t* client = nullptr;
+    const juce::String requestedName;
     std::array<Slot, maxPorts> slots;
     std::atomic<int> numSlotsUsed { 0 };
 
@@ -164,6 +185,8 @@ private:
     std::atomic<bool> foreignSourcesChanged { true };
     std::mutex foreignSourcesLock;
     juce::StringArray foreignSources;
+    std::mutex serverGoneLock;
+    std::function<void()> onServerGone;
     std::atomic<juce::uint64> processCyclesStarted { 0 }, processCyclesEnded { 0 };
     std::atomic<juce::uint64> droppedSends { 0 }, droppedReceives { 0 }, receivedEvents { 0 }, lateSends { 0 };
 

@@ -49,15 +49,15 @@ MidiPorts::MidiPorts (VirtualPortKit& k) : kit (k)
 
 MidiPorts::~MidiPorts()
 {
-    std::cout << "Shutting down 1" << std::flush;
+    std::cout << "Shutting down 1\n" << std::flush;
     for (const auto handle : outputPorts)
         kit.disconnect (handle);
 
-    std::cout << "Shutting down 2" << std::flush;
+    std::cout << "Shutting down 2\n" << std::flush;
     if (loopbackPort != VirtualPortKit::noHandle)
         kit.disconnect (loopbackPort);
 
-    std::cout << "Shutting down 3" << std::flush;
+    std::cout << "Shutting down 3\n" << std::flush;
 }
 
 void MidiPorts::sendToPort (int portIndex, const juce::uint8* data, int numBytes, SteadyTime moment)

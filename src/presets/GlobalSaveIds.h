@@ -31,3 +31,12 @@ inline const juce::Identifier port ("Port");
 inline juce::Identifier input (int i) { return "Input_" + juce::String (i); }
 inline juce::Identifier quickLoadPreset (int i) { return "QLP_" + juce::String (i); }
 } // namespace GlobalSaveIds
+
+/** The current set-up, kept beside the global settings: the matrix as a preset document,
+    with the selected slot and the file it was loaded from. */
+namespace CurrentSetupIds
+{
+inline const juce::Identifier root ("CurrentSetup");
+inline const juce::Identifier selectedSlot ("SelectedSlot");
+inline const juce::Identifier presetPath ("PresetPath");
+} // namespace CurrentSetupIds

@@ -7,6 +7,8 @@
 #include "presets/PresetManager.h"
 #include "files/SafeXml.h"
 
+#include <iostream>
+
 namespace
 {
 constexpr const char* fileName = "GlobalSave.xml";
@@ -191,7 +193,11 @@ void GlobalSettingsStore::save()
     fileUnreadable = false;
 
     file.getParentDirectory().createDirectory();
-    AtomicFile::write (file, PresetDocument::toXmlText (tree));
+    const auto written = AtomicFile::save (file, PresetDocument::toXmlText (tree));
+    // Said once per cause: the same failure at start, on a first run and at quit is one fact.
+    if (written.failed() && written.getErrorMessage() != lastWriteError)
+        std::cerr << "Partivox: the settings were not saved: " << written.getErrorMessage() << std::endl;
+    lastWriteError = written.failed() ? written.getErrorMessage() : juce::String();
 }
 
 void GlobalSettingsStore::load()
@@ -200,7 +206,22 @@ void GlobalSettingsStore::load()
     const bool readable = xml != nullptr && xml->hasTagName (GlobalSaveIds::root.toString());
     if (! readable)
         fileUnreadable = getFile().existsAsFile() && getFile().getSize() > 0;
+    if (fileUnreadable && ! toldUnreadable)
+        keepUnreadableFileAside();
     apply (readable ? xml.get() : nullptr);
+}
+
+void GlobalSettingsStore::keepUnreadableFileAside()
+{
+    toldUnreadable = true;
+    const auto file = getFile(), copy = getUnreadableCopyFile();
+    std::cerr << "Partivox: " << file.getFullPathName() << " could not be read; the settings start from their defaults";
+    if (copy.existsAsFile())
+        std::cerr << ", and " << copy.getFullPathName() << " (kept from an earlier time) stays as it is." << std::endl;
+    else if (file.copyFileTo (copy))
+        std::cerr << ". It is kept as " << copy.getFullPathName() << "." << std::endl;
+    else
+        std::cerr << ". It could not be kept as " << copy.getFullPathName() << " and is replaced at the next save." << std::endl;
 }
 
 void GlobalSettingsStore::apply (const juce::XmlElement* document)

@@ -54,6 +54,8 @@ public:
     /** The end of the program's construction: on a first run save again; then load. */
     void finishStart();
 
+    /** Writes the file (atomically); a failure is said on standard error, naming the file
+        and the reason, and the file on disk stays as it was. */
     void save();
     /** Reads the file and applies it; an unreadable file applies nothing. */
     void load();
@@ -67,12 +69,16 @@ private:
     void inputListChanged() override;
     void placeFactoryPresets();
     void applyActiveInputs();
+    /** Copies an unreadable settings file aside (once) and says so on standard error. */
+    void keepUnreadableFileAside();
 
     SettingsModel& settings;
     InputDeviceListModel& inputs;
     Hooks hooks;
     bool firstRun = false;
     bool fileUnreadable = false;
+    bool toldUnreadable = false;
+    juce::String lastWriteError;
     juce::StringArray activeInputNames;
     // The saved inputs not yet in the device list this run: each is ticked when it first
     // appears (a device that goes and comes back later is offered unticked).

@@ -53,5 +53,9 @@ void install (PresetManager& manager, juce::Component* centreAround)
     manager.confirmOverwrite = [centre] (const juce::String& fileName) {
         return YesNoDialog::ask (std::make_unique<SaveOverwriteDialog> (fileName), "Overwrite File?", centre.getComponent());
     };
+    manager.onWriteFailed = [centre] (const juce::String& problem) {
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Preset not saved", problem, "OK",
+                                                centre.getComponent());
+    };
 }
 } // namespace PresetDialogs

@@ -6,6 +6,8 @@
 #include "files/SafeXml.h"
 #include "presets/PresetIds.h"
 
+#include <iostream>
+
 namespace
 {
 juce::Array<juce::File> xmlFilesUnder (const juce::File& folder)
@@ -75,18 +77,35 @@ juce::String PresetManager::loadPreset (const juce::String& path)
     if (auto xml = SafeXml::load (file))
     {
         lastLoadSucceeded = true;
-        const auto tree = juce::ValueTree::fromXml (*xml);
-        matrix.clear();
-        currentPath = file.getFullPathName();
-        PresetDocument::loadStateFromTree (tree, matrix, &pluginContext);
-        summary = PresetDocument::summaryOf (tree, matrix.getNumActiveVoices());
-        currentName = file.getFileNameWithoutExtension();
+        applyTree (juce::ValueTree::fromXml (*xml), file.getFullPathName());
     }
 
     currentPresetChanged();
     if (matrix.onStateChanged != nullptr)
         matrix.onStateChanged();
     return file.getFullPathName();
+}
+
+void PresetManager::applyTree (const juce::ValueTree& tree, const juce::String& path)
+{
+    matrix.clear();
+    currentPath = path;
+    PresetDocument::loadStateFromTree (tree, matrix, &pluginContext);
+    summary = PresetDocument::summaryOf (tree, matrix.getNumActiveVoices());
+    currentName = path.isNotEmpty() ? juce::File (path).getFileNameWithoutExtension() : juce::String();
+}
+
+void PresetManager::restoreState (const juce::ValueTree& tree, const juce::String& path)
+{
+    applyTree (tree, path);
+    currentPresetChanged();
+    if (matrix.onStateChanged != nullptr)
+        matrix.onStateChanged();
+}
+
+juce::ValueTree PresetManager::getStateTree() const
+{
+    return PresetDocument::saveStateToTree (matrix, currentName);
 }
 
 juce::String PresetManager::savePreset (const juce::String& path)
@@ -104,7 +123,14 @@ juce::String PresetManager::savePreset (const juce::String& path)
 
     const auto tree = PresetDocument::saveStateToTree (matrix, file.getFileNameWithoutExtension());
     file.getParentDirectory().createDirectory();
-    AtomicFile::write (file, PresetDocument::toXmlText (tree));
+    const auto written = AtomicFile::save (file, PresetDocument::toXmlText (tree));
+    if (written.failed())
+    {
+        std::cerr << "Partivox: the preset was not saved: " << written.getErrorMessage() << std::endl;
+        if (onWriteFailed != nullptr)
+            onWriteFailed (written.getErrorMessage());
+        return {};
+    }
     return file.getFullPathName();
 }
 
@@ -123,8 +149,8 @@ void PresetManager::saveOverwrite()
     const juce::File file (currentPath);
     if (confirmOverwrite == nullptr || ! confirmOverwrite (file.getFileName()))
         return;
-    savePreset (currentPath);
-    loadPreset (currentPath);
+    if (savePreset (currentPath).isNotEmpty())
+        loadPreset (currentPath);
 }
 
 void PresetManager::save()

@@ -36,8 +36,16 @@ public:
     juce::String loadPreset (const juce::String& path);
 
     /** Saves the set-up; an empty or vanished path asks for a file first. Returns the path
-        written, empty when the user cancelled. Name, summary and path stay as they were. */
+        written, empty when the user cancelled or the file could not be written (which is
+        said on standard error and to onWriteFailed; the file on disk stays as it was).
+        Name, summary and path stay as they were. */
     juce::String savePreset (const juce::String& path);
+
+    /** The set-up as a preset document, named after the current preset. */
+    juce::ValueTree getStateTree() const;
+    /** Makes a preset document the set-up, as if it had been loaded from path (which may
+        be empty): for the set-up kept between runs. Notifies like a load. */
+    void restoreState (const juce::ValueTree& presetTree, const juce::String& path);
 
     /** Asks, then clears the set-up; name and summary become empty, the path stays. */
     void setNew();
@@ -70,11 +78,17 @@ public:
     std::function<bool()> confirmNew;
     std::function<bool (const juce::String& fileName)> confirmOverwrite;
 
+    /** A preset could not be written; the text names the file and says why (the window
+        shows it to the person who saved). */
+    std::function<void (const juce::String& problem)> onWriteFailed;
+
     /** The current preset's name or summary changed (the menu shows them). */
     std::function<void()> onCurrentPresetChanged;
 
 private:
     void currentPresetChanged();
+    /** The set-up from a parsed document, with the path and name it came from. */
+    void applyTree (const juce::ValueTree& tree, const juce::String& path);
 
     MatrixModel& matrix;
     PluginContext pluginContext;

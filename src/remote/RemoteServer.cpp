@@ -4,6 +4,7 @@
 #include "remote/SocketCalls.h"
 
 #include <fcntl.h>
+#include <iostream>
 
 RemoteServer::RemoteServer()
     : RemoteServer (Options{})
@@ -36,31 +37,68 @@ RemoteServer::~RemoteServer()
 
     connection.reset();
     advertiser.reset();
+    listenRetry.reset();
 }
 
 void RemoteServer::startRemote()
 {
     connection.reset();
 
+    if (isThreadRunning())
+        startAdvertiser();
+    else
+        beginListening();
+}
+
+void RemoteServer::startAdvertiser()
+{
     advertiser.reset();
     advertiser = options.makeAdvertiser != nullptr ? options.makeAdvertiser() : std::make_unique<DiscoveryAdvertiser>();
     if (advertiser != nullptr)
         advertiser->start();
-
-    if (! isThreadRunning())
-        beginListening();
 }
 
 void RemoteServer::beginListening()
 {
     listener = std::make_unique<juce::StreamingSocket>();
 
-    // A port that is taken leaves the remote without a server until the next start.
     if (! listener->createListener (options.port, options.bindAddress))
     {
         listener.reset();
+        advertiser.reset();
+        if (! saidPortTaken)
+        {
+            saidPortTaken = true;
+            std::cerr << "Partivox: the tablet remote's port " << options.port
+                      << " is in use (another copy of the program?): this copy's remote is unavailable until it frees;"
+                         " trying again every "
+                      << juce::jmax (1, options.listenRetryMs / 1000) << " s." << std::endl;
+            if (onListeningChanged != nullptr)
+                onListeningChanged();
+        }
+        if (listenRetry == nullptr)
+            listenRetry = std::make_unique<MessageThreadTicker> (options.listenRetryMs, [this] {
+                if (listener == nullptr)
+                    beginListening();
+            });
         return;
     }
+
+    if (saidPortTaken)
+    {
+        saidPortTaken = false;
+        std::cerr << "Partivox: the tablet remote listens on port " << options.port << " now." << std::endl;
+        // The retry ticker may be what called this: it goes once its call has returned.
+        auto weakSelf = selfReference;
+        juce::MessageManager::callAsync ([weakSelf] {
+            if (auto* server = weakSelf.get())
+                if (server->listener != nullptr)
+                    server->listenRetry.reset();
+        });
+        if (onListeningChanged != nullptr)
+            onListeningChanged();
+    }
+    startAdvertiser();
 
     // Accepting never blocks: a client that vanished between the wake-up and the accept
     // must not hold the listening thread.

@@ -3,6 +3,7 @@
 #include "remote/DiscoveryAdvertiser.h"
 #include "remote/RemoteConnection.h"
 #include "remote/RemoteIds.h"
+#include "timing/MessageThreadTicker.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>
@@ -18,7 +19,11 @@
     Threads: the message thread owns the server, runs every callback and every send; the
     listening thread only accepts, refuses peers outside the local address ranges, and
     hands the new connection over to the message thread, which replaces the current one
-    there, so a send never races with a replacement or a restart. */
+    there, so a send never races with a replacement or a restart.
+
+    When the port is taken (another copy of the program has it) the server says so once on
+    standard error, keeps discovery quiet, since a tablet that found it could not connect,
+    and tries again every few seconds; once it listens, discovery starts. */
 class RemoteServer : private juce::Thread
 {
 public:
@@ -32,6 +37,8 @@ public:
         /** Makes the discovery advertiser on every start: the system's interfaces when not
             set; an advertiser that is nullptr means none. */
         std::function<std::unique_ptr<DiscoveryAdvertiser>()> makeAdvertiser;
+        /** How often a port that was taken is tried again. */
+        int listenRetryMs = 3000;
     };
 
     /** Starts advertising and listening at once (as startRemote does). Message thread. */
@@ -61,6 +68,8 @@ public:
 
     bool isClientConnected() const noexcept;
     bool isListening() const noexcept { return listener != nullptr; }
+    /** Called when isListening() changes: the port was taken, or is ours after all. Message thread. */
+    std::function<void()> onListeningChanged;
     /** The port actually listened on (useful when the options asked for port 0). */
     int getPort() const noexcept;
     juce::String getAdvertiserId() const;
@@ -68,7 +77,9 @@ public:
 private:
     /** The listening thread. */
     void run() override;
+    /** Listens if the port is free; otherwise says so (once) and tries again later. */
     void beginListening();
+    void startAdvertiser();
     /** Called on the listening thread. */
     void handOver (std::shared_ptr<RemoteConnection> accepted);
     void adoptPendingConnection();
@@ -76,6 +87,9 @@ private:
     const Options options;
     std::unique_ptr<juce::StreamingSocket> listener;
     std::unique_ptr<DiscoveryAdvertiser> advertiser;
+    // Runs only while the port is taken.
+    std::unique_ptr<MessageThreadTicker> listenRetry;
+    bool saidPortTaken = false;
     std::shared_ptr<RemoteConnection> connection;
 
     // The newest accepted connection on its way to the message thread. Only the newest

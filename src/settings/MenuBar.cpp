@@ -32,6 +32,7 @@ MenuBar::MenuBar (SwitchesModel& s, UpdateChecker& checker) : switches (s), upda
     settings.onClick = [this] { switches.setSettingsOpen (! switches.isSettingsOpen()); };
 
     addAndMakeVisible (updateNotice);
+    addAndMakeVisible (statusNotice);
     switches.addListener (this);
     switchesChanged();
 }
@@ -75,6 +76,8 @@ MenuBar::Geometry MenuBar::layoutFor (float a, float b)
     const auto noticeHeight = 0.33f * b;
     const auto noticeWidth = 6.0f * noticeHeight;
     g.updateNotice = { g.settings.getX() - 10.0f - noticeWidth, 0.0f, noticeWidth, noticeHeight };
+    // The status notice is the same box at the bottom.
+    g.statusNotice = g.updateNotice.withY (b - noticeHeight);
     return g;
 }
 
@@ -87,6 +90,7 @@ void MenuBar::resized()
     perform.setBounds (g.perform.toNearestInt());
     settings.setBounds (g.settings.toNearestInt());
     updateNotice.setBounds (g.updateNotice.toNearestInt());
+    statusNotice.setBounds (g.statusNotice.toNearestInt());
     pageStrip = g.pageStrip;
 }
 

@@ -2,13 +2,14 @@
 
 #include "looks/MenuSwitchLAF.h"
 #include "looks/PowerButtonLAF.h"
+#include "settings/StatusNotice.h"
 #include "settings/SwitchesModel.h"
 #include "update/UpdateNotice.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** The bar along the top of the window: the power switch, "Bypass", the "Orchestrate" /
-    "Perform" page switch, "Settings" and the update notice.
+    "Perform" page switch, "Settings", the update notice and under it the status notice.
 
     Every switch is a view of the switches model: a click changes the model (with
     notification, so the click's handling runs), and the buttons follow the model whoever
@@ -19,7 +20,7 @@ public:
     /** Where each switch goes in a bar of the given size. */
     struct Geometry
     {
-        juce::Rectangle<float> power, bypass, orchestrate, perform, settings, updateNotice, pageStrip;
+        juce::Rectangle<float> power, bypass, orchestrate, perform, settings, updateNotice, statusNotice, pageStrip;
     };
     static Geometry layoutFor (float width, float height);
 
@@ -32,6 +33,8 @@ public:
     juce::ToggleButton& getPerformButton() noexcept { return perform; }
     juce::ToggleButton& getSettingsButton() noexcept { return settings; }
     UpdateNotice& getUpdateNotice() noexcept { return updateNotice; }
+    /** What the program cannot do now (no JACK server, no remote), for the window to set. */
+    StatusNotice& getStatusNotice() noexcept { return statusNotice; }
 
     void paint (juce::Graphics&) override;
     void resized() override;
@@ -48,6 +51,7 @@ private:
 
     juce::ToggleButton power, bypass { "Bypass" }, orchestrate { "Orchestrate" }, perform { "Perform" }, settings { "Settings" };
     UpdateNotice updateNotice;
+    StatusNotice statusNotice;
     juce::Rectangle<float> pageStrip;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MenuBar)

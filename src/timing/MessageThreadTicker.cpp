@@ -6,20 +6,19 @@
 
 struct MessageThreadTicker::Impl
 {
-    Impl (int intervalMs, std::function<void()> tick) : onTick (std::move (tick))
+    Impl (int intervalMs, std::function<void()> tick, bool startRunning) : interval (intervalMs), onTick (std::move (tick))
     {
         fd = ::timerfd_create (CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
         if (fd < 0)
         {
             fallback = std::make_unique<Fallback> (intervalMs, onTick);
+            if (! startRunning)
+                fallback->stopTimer();
             return;
         }
 
-        itimerspec spec {};
-        spec.it_interval.tv_sec = intervalMs / 1000;
-        spec.it_interval.tv_nsec = (long) (intervalMs % 1000) * 1000000L;
-        spec.it_value = spec.it_interval;
-        ::timerfd_settime (fd, 0, &spec, nullptr);
+        if (startRunning)
+            start();
 
         juce::LinuxEventLoop::registerFdCallback (fd, [this] (int handle) {
             // How many intervals passed does not matter: one call catches up.
@@ -27,6 +26,27 @@ struct MessageThreadTicker::Impl
             if (::read (handle, &expirations, sizeof (expirations)) == (ssize_t) sizeof (expirations) && onTick != nullptr)
                 onTick();
         });
+    }
+
+    void start() { arm (interval); }
+    void stop() { arm (0); }
+
+    /** A zero interval disarms the timer. */
+    void arm (int intervalMs)
+    {
+        if (fallback != nullptr)
+        {
+            if (intervalMs > 0)
+                fallback->startTimer (intervalMs);
+            else
+                fallback->stopTimer();
+            return;
+        }
+        itimerspec spec {};
+        spec.it_interval.tv_sec = intervalMs / 1000;
+        spec.it_interval.tv_nsec = (long) (intervalMs % 1000) * 1000000L;
+        spec.it_value = spec.it_interval;
+        ::timerfd_settime (fd, 0, &spec, nullptr);
     }
 
     ~Impl()
@@ -38,7 +58,7 @@ struct MessageThreadTicker::Impl
         }
     }
 
-    struct Fallback : private juce::Timer
+    struct Fallback : public juce::Timer
     {
         Fallback (int intervalMs, std::function<void()> tick) : onTick (std::move (tick)) { startTimer (intervalMs); }
         ~Fallback() override { stopTimer(); }
@@ -50,6 +70,7 @@ struct MessageThreadTicker::Impl
         std::function<void()> onTick;
     };
 
+    const int interval;
     std::function<void()> onTick;
     int fd = -1;
     std::unique_ptr<Fallback> fallback;
@@ -57,8 +78,15 @@ struct MessageThreadTicker::Impl
 #else
 struct MessageThreadTicker::Impl : private juce::Timer
 {
-    Impl (int intervalMs, std::function<void()> tick) : onTick (std::move (tick)) { startTimer (intervalMs); }
+    Impl (int intervalMs, std::function<void()> tick, bool startRunning) : interval (intervalMs), onTick (std::move (tick))
+    {
+        if (startRunning)
+            start();
+    }
     ~Impl() override { stopTimer(); }
+    void start() { startTimer (interval); }
+    void stop() { stopTimer(); }
+    const int interval;
     void timerCallback() override
     {
         if (onTick != nullptr)
@@ -68,9 +96,12 @@ struct MessageThreadTicker::Impl : private juce::Timer
 };
 #endif
 
-MessageThreadTicker::MessageThreadTicker (int intervalMs, std::function<void()> onTick)
-    : impl (std::make_unique<Impl> (intervalMs, std::move (onTick)))
+MessageThreadTicker::MessageThreadTicker (int intervalMs, std::function<void()> onTick, bool startRunning)
+    : impl (std::make_unique<Impl> (intervalMs, std::move (onTick), startRunning))
 {
 }
 
 MessageThreadTicker::~MessageThreadTicker() = default;
+
+void MessageThreadTicker::start() { impl->start(); }
+void MessageThreadTicker::stop() { impl->stop(); }

@@ -15,8 +15,14 @@
 class MessageThreadTicker
 {
 public:
-    MessageThreadTicker (int intervalMs, std::function<void()> onTick);
+    /** Ticks from now on, unless made stopped (then it costs nothing until start()). */
+    MessageThreadTicker (int intervalMs, std::function<void()> onTick, bool startRunning = true);
     ~MessageThreadTicker();
+
+    /** Starts ticking, the first tick one interval from now; stops ticking. Either may be
+        called from the tick itself. */
+    void start();
+    void stop();
 
 private:
     struct Impl;

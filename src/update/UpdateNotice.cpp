@@ -1,5 +1,6 @@
 #include "update/UpdateNotice.h"
 
+#include "looks/LookPainting.h"
 #include "looks/Palette.h"
 
 UpdateNotice::UpdateNotice (UpdateChecker& c) : checker (c)
@@ -22,10 +23,7 @@ void UpdateNotice::paint (juce::Graphics& g)
 {
     if (checker.isUpToDate())
         return;
-    g.fillAll (Palette::accent);
-    g.setColour (juce::Colours::white);
-    g.setFont (Fonts::regular (0.8f * (float) getHeight()));
-    g.drawText ("Update available", getLocalBounds(), juce::Justification::centred, false);
+    LookPainting::drawNotice (g, getLocalBounds(), Palette::accent, "Update available");
 }
 
 void UpdateNotice::mouseUp (const juce::MouseEvent&)

@@ -26,8 +26,10 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <linux/capability.h>
 #include <map>
 #include <set>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -68,11 +70,12 @@ protected:
 
     void TearDown() override
     {
-        if (appPid > 0)
-        {
-            kill (appPid, SIGKILL);
-            waitpid (appPid, nullptr, 0);
-        }
+        for (auto pid : { appPid, secondPid })
+            if (pid > 0)
+            {
+                kill (pid, SIGKILL);
+                waitpid (pid, nullptr, 0);
+            }
         probe.reset();
         server.stop();
         home.deleteRecursively();
@@ -82,32 +85,61 @@ protected:
     /** Where builds before this one kept their files. */
     juce::File earlierDataFolder() const { return home.getChildFile (".config/Application Support/Orvella/Partivox"); }
 
-    void startApp()
+    void startApp() { appPid = launchApp ("app"); }
+
+    /** Starts the program with its standard output in <name>.out and its standard error in
+        <name>.err in the home folder. Without the file override the program, though run as
+        root, meets the files' permission bits as their owner would. */
+    pid_t launchApp (const juce::String& name, bool withoutFileOverride = false)
     {
-        const auto out = home.getChildFile ("app.out").getFullPathName();
-        appPid = fork();
-        if (appPid == 0)
+        const auto out = home.getChildFile (name + ".out").getFullPathName();
+        const auto err = home.getChildFile (name + ".err").getFullPathName();
+        const auto pid = fork();
+        if (pid == 0)
         {
             setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
             unsetenv ("XDG_CONFIG_HOME");
-            if (freopen (out.toRawUTF8(), "w", stdout) == nullptr)
+            if (freopen (out.toRawUTF8(), "w", stdout) == nullptr || freopen (err.toRawUTF8(), "w", stderr) == nullptr)
                 _exit (126);
+            if (withoutFileOverride)
+                for (const int capability : { CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER })
+                    if (prctl (PR_CAPBSET_DROP, capability, 0, 0, 0) != 0)
+                        _exit (125);
             execl (appPath.toRawUTF8(), appPath.toRawUTF8(), (char*) nullptr);
             _exit (127);
         }
-        ASSERT_GT (appPid, 0);
+        EXPECT_GT (pid, 0);
+        return pid;
+    }
+
+    /** What the program wrote to standard error so far. */
+    juce::String appErrors (const juce::String& name = "app") const { return home.getChildFile (name + ".err").loadFileAsString(); }
+
+    /** Waits (bounded) until the program's standard error holds the text. */
+    bool waitForError (const juce::String& text, int timeoutMs, const juce::String& name = "app") const
+    {
+        for (int waited = 0; waited < timeoutMs; waited += 50)
+        {
+            if (appErrors (name).contains (text))
+                return true;
+            juce::Thread::sleep (50);
+        }
+        return appErrors (name).contains (text);
     }
 
     /** Ends the program by a signal and returns its exit code (-1 when it did not end). */
-    int stopApp (int signal = SIGTERM)
+    int stopApp (int signal = SIGTERM) { return stopProgram (appPid, signal); }
+
+    /** Ends a program this test started; the pid becomes -1 once it has ended. */
+    static int stopProgram (pid_t& pid, int signal = SIGTERM)
     {
-        kill (appPid, signal);
+        kill (pid, signal);
         for (int i = 0; i < 200; ++i)
         {
             int status = 0;
-            if (waitpid (appPid, &status, WNOHANG) == appPid)
+            if (waitpid (pid, &status, WNOHANG) == pid)
             {
-                appPid = -1;
+                pid = -1;
                 return WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
             }
             juce::Thread::sleep (50);
@@ -211,6 +243,8 @@ protected:
     juce::File home;
     JackTestServer server;
     pid_t appPid = -1;
+    // A second copy of the program, for the tests that start two.
+    pid_t secondPid = -1;
     RemoteClient remote;
     std::unique_ptr<JackTestClient> probe;
 };
@@ -239,7 +273,7 @@ TEST_F (WholeProgram, FirstStartInstallsPresetsPlacesThemAndSavesOnQuit)
     remote.close();
     EXPECT_EQ (stopApp (SIGTERM), 0);
     EXPECT_TRUE (settingsFile.existsAsFile()) << "quitting writes the settings again";
-    EXPECT_TRUE (appOutput().contains ("Shutting down 1Shutting down 2Shutting down 3"));
+    EXPECT_TRUE (appOutput().contains ("Shutting down 1\nShutting down 2\nShutting down 3\n"));
 }
 
 TEST_F (WholeProgram, RemoteLoadsAPresetAChordIsDividedAndAControllerChangeWaitsForTheKeys)
@@ -845,8 +879,8 @@ struct ProgramWindow
         juce::Thread::sleep (300);
     }
 
-    /** The "Settings" switch of the menu bar, as the window lays it out at the stored zoom. */
-    juce::Point<int> settingsSwitch (float zoom) const
+    /** The menu bar's parts, as the window lays them out at the stored zoom. */
+    MenuBar::Geometry menuBar (float zoom) const
     {
         MainLayout::Inputs in;
         in.width = bounds.getWidth();
@@ -855,8 +889,15 @@ struct ProgramWindow
         in.displayHeight = display.getHeight();
         in.zoom = zoom;
         const auto bar = MainLayout::compute (in).menuBar;
-        return MenuBar::layoutFor ((float) bar.getWidth(), (float) bar.getHeight()).settings.getCentre().toInt();
+        auto parts = MenuBar::layoutFor ((float) bar.getWidth(), (float) bar.getHeight());
+        for (auto* part : { &parts.power, &parts.bypass, &parts.orchestrate, &parts.perform, &parts.settings, &parts.updateNotice,
+                            &parts.statusNotice, &parts.pageStrip })
+            *part = part->translated ((float) bar.getX(), (float) bar.getY());
+        return parts;
     }
+
+    /** The "Settings" switch of the menu bar. */
+    juce::Point<int> settingsSwitch (float zoom) const { return menuBar (zoom).settings.getCentre().toInt(); }
 
     SettingsPage::Layout settingsPage() const { return SettingsPage::layoutFor ({ 0, 0, bounds.getWidth(), bounds.getHeight() }, 568); }
 
@@ -868,18 +909,25 @@ struct ProgramWindow
     }
 };
 
-/** Pixels of the ticked box's green in an area of a picture. */
-int tickPixels (const juce::Image& image, juce::Rectangle<int> area)
+/** Pixels of about this colour in an area of a picture. */
+int pixelsOf (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour)
 {
     int n = 0;
     for (int y = area.getY(); y < area.getBottom(); ++y)
         for (int x = area.getX(); x < area.getRight(); ++x)
         {
             const auto p = image.getPixelAt (x, y);
-            n += std::abs (p.getRed() - 0x26) + std::abs (p.getGreen() - 0x9c) + std::abs (p.getBlue() - 0x6e) < 30 ? 1 : 0;
+            n += std::abs (p.getRed() - colour.getRed()) + std::abs (p.getGreen() - colour.getGreen())
+                             + std::abs (p.getBlue() - colour.getBlue())
+                         < 30
+                     ? 1
+                     : 0;
         }
     return n;
 }
+
+/** Pixels of the ticked box's green in an area of a picture. */
+int tickPixels (const juce::Image& image, juce::Rectangle<int> area) { return pixelsOf (image, area, Palette::low); }
 
 /** Which notes each port leaves sounding after these events: note-ons add, note-offs (and
     note-ons of velocity 0) remove, all-notes-off empties. */
@@ -1818,4 +1866,397 @@ TEST_F (WebRemoteHostile, BadKeysAndBadJson)
     EXPECT_FALSE (receiveType (RemoteIds::powerTree, 500, &heard).isValid());
     EXPECT_TRUE (heard.empty()) << heard.size() << " messages";
     expectRecovered();
+}
+
+// What happens on a real machine: the JACK server restarts, a second copy runs, a file
+// cannot be written, a note-off never comes.
+
+namespace
+{
+/** The program's ports as another JACK client lists them, sorted; without the ports it
+    makes to listen to other programs' outputs unless asked. */
+juce::StringArray programPorts (const juce::String& clientName, bool withInputs = false)
+{
+    JackTestClient observer ("pvobserver");
+    if (! observer.isOpen())
+        return {};
+    juce::StringArray ports;
+    for (const auto& port : observer.getPorts ("^" + clientName + ":", JACK_DEFAULT_MIDI_TYPE, 0))
+        if (withInputs || ! port.contains (" Input "))
+            ports.add (port);
+    ports.sort (false);
+    return ports;
+}
+
+juce::StringArray expectedProgramPorts()
+{
+    juce::StringArray names { "Partivox:Partivox Loopback" };
+    for (int p = 1; p <= 32; ++p)
+        names.add ("Partivox:Partivox Port " + juce::String (p).paddedLeft ('0', 2));
+    names.sort (false);
+    return names;
+}
+
+/** Timer descriptors of a process that fire again and again (a poll, a retry). */
+int periodicTimers (pid_t pid)
+{
+    int count = 0;
+    const juce::File fds ("/proc/" + juce::String ((int) pid) + "/fd");
+    for (const auto& entry : juce::RangedDirectoryIterator (fds, false, "*", juce::File::findFilesAndDirectories))
+    {
+        const auto fd = entry.getFile().getFileName();
+        char target[256] = {};
+        if (readlink (entry.getFile().getFullPathName().toRawUTF8(), target, sizeof (target) - 1) <= 0
+            || juce::String (target) != "anon_inode:[timerfd]")
+            continue;
+        const auto info = juce::File ("/proc/" + juce::String ((int) pid) + "/fdinfo/" + fd).loadFileAsString();
+        const auto interval = info.fromFirstOccurrenceOf ("it_interval:", false, false).upToFirstOccurrenceOf ("\n", false, false);
+        if (interval.isNotEmpty() && interval.removeCharacters (" ") != "(0,0)")
+            ++count;
+    }
+    return count;
+}
+
+/** Context switches of every thread of a process so far: each one is a wake-up. */
+juce::int64 contextSwitches (pid_t pid)
+{
+    juce::int64 total = 0;
+    const juce::File tasks ("/proc/" + juce::String ((int) pid) + "/task");
+    for (const auto& entry : juce::RangedDirectoryIterator (tasks, false, "*", juce::File::findDirectories))
+        for (const auto& line : juce::StringArray::fromLines (entry.getFile().getChildFile ("status").loadFileAsString()))
+            if (line.contains ("ctxt_switches:"))
+                total += line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
+    return total;
+}
+
+/** Wake-ups per second of an idle program over a few seconds. */
+double idleWakeupsPerSecond (pid_t pid, int seconds = 4)
+{
+    const auto before = contextSwitches (pid);
+    juce::Thread::sleep (seconds * 1000);
+    return (double) (contextSwitches (pid) - before) / seconds;
+}
+} // namespace
+
+TEST_F (WholeProgram, AServerThatRestartsGetsEveryPortAndTickedInputBackAndTheChordIsDividedAsBefore)
+{
+    const auto three = writePreset ("Three", 3);
+    writeGlobalSave ({ { 3, three } });
+    // Another program's keyboard, ticked as an input.
+    const auto settingsFile = dataFolder().getChildFile ("GlobalSave.xml");
+    settingsFile.replaceWithText (settingsFile.loadFileAsString().replace (
+        "<LoopBackState", "<MidiInputSelector_ActiveInputs Input_0=\"pvkeys:out\"/><LoopBackState"));
+    const auto startKeys = [] {
+        auto client = std::make_unique<JackTestClient> ("pvkeys");
+        client->addOutput ("out");
+        client->activate();
+        return client;
+    };
+    auto keys = startKeys();
+    startApp();
+    ASSERT_EQ (connectRemote().size(), 3u);
+    startProbe ({ { 1 }, { 2 }, { 3 } });
+    ASSERT_TRUE (remote.send (RemoteTrees::buildPresetRequest (3)));
+    ASSERT_TRUE (receiveType (RemoteIds::partiMatrixTree).isValid());
+    const auto playKey = [&keys, this] {
+        ASSERT_TRUE (keys->waitUntilConnected (4000)) << "the ticked keyboard is connected";
+        EXPECT_TRUE (keys->send (0, noteOn (72)));
+        // One voice plays it, whichever the allocator picks.
+        std::vector<JackTestClient::Event> heard;
+        for (int waited = 0; waited < 3000 && heard.empty(); waited += 100)
+            for (int i = 0; i < 3; ++i)
+                for (auto& e : withoutSilencing (probe->waitForReceived (i, 1, 33)))
+                    heard.push_back (e);
+        ASSERT_EQ (heard.size(), 1u);
+        EXPECT_EQ (heard[0].bytes, noteOn (72));
+        EXPECT_TRUE (keys->send (0, noteOff (72)));
+        // Past the allocator's memory, so the next chord is divided afresh.
+        juce::Thread::sleep (1200);
+        for (int i = 0; i < 3; ++i)
+            probe->takeReceived (i);
+    };
+    playKey();
+
+    const auto playChord = [this] {
+        for (int note : { 60, 64, 67 })
+            EXPECT_TRUE (probe->send (0, noteOn (note)));
+        const int expected[] = { 67, 64, 60 };
+        for (int i = 0; i < 3; ++i)
+        {
+            const auto heard = withoutSilencing (probe->waitForReceived (i, 1, 3000));
+            ASSERT_EQ (heard.size(), 1u) << "port " << (i + 1);
+            EXPECT_EQ (heard[0].bytes, noteOn (expected[i])) << "port " << (i + 1);
+        }
+        for (int note : { 60, 64, 67 })
+            EXPECT_TRUE (probe->send (0, noteOff (note)));
+        for (int i = 0; i < 3; ++i)
+            probe->waitForReceived (i, 1, 1000);
+    };
+    playChord();
+    ASSERT_EQ (programPorts ("Partivox"), expectedProgramPorts());
+
+    const auto window = ProgramWindow::find (appPid, "Partivox");
+    ASSERT_TRUE (window.isValid()) << "the main window never appeared";
+    const auto notice = window.menuBar (0.03f).statusNotice.toNearestInt();
+    EXPECT_EQ (pixelsOf (window.capture (home), notice, Palette::warning), 0) << "no notice while the server runs";
+
+    // Measured once what the preset load set going has settled.
+    const auto wakeupsWithServer = idleWakeupsPerSecond (appPid);
+    const auto timersWithServer = periodicTimers (appPid);
+
+    // The server dies; the program says so once, shows it, and keeps serving the remote.
+    probe.reset();
+    keys.reset();
+    server.crash();
+    ASSERT_TRUE (waitForError ("the JACK server has gone", 5000)) << appErrors().toStdString();
+    juce::Thread::sleep (300);
+    EXPECT_GT (pixelsOf (window.capture (home), notice, Palette::warning), notice.getWidth() * notice.getHeight() / 4)
+        << "the notice shows while there is no server";
+    EXPECT_EQ (periodicTimers (appPid), timersWithServer + 1) << "one look a second while there is none";
+    ASSERT_TRUE (remote.send (RemoteTrees::buildPowerRequest (false)));
+    ASSERT_TRUE (receiveType (RemoteIds::powerTree).isValid()) << "the remote is answered without a server";
+    ASSERT_TRUE (remote.send (RemoteTrees::buildPowerRequest (true)));
+    ASSERT_TRUE (receiveType (RemoteIds::powerTree).isValid());
+
+    // A server under the same name: every port is back with its exact name.
+    const auto problem = server.restart();
+    ASSERT_TRUE (problem.isEmpty()) << problem.toStdString();
+    const auto restartedAt = juce::Time::getMillisecondCounter();
+    juce::StringArray ports;
+    while (ports != expectedProgramPorts() && juce::Time::getMillisecondCounter() - restartedAt < 2000)
+    {
+        juce::Thread::sleep (50);
+        ports = programPorts ("Partivox");
+    }
+    EXPECT_EQ (ports, expectedProgramPorts()) << "within 2 s of the server starting";
+    ASSERT_TRUE (waitForError ("the JACK server runs again", 3000)) << appErrors().toStdString();
+    const auto said = appErrors();
+    EXPECT_EQ (said.indexOf ("has gone"), said.lastIndexOf ("has gone")) << "said once";
+
+    startProbe ({ { 1 }, { 2 }, { 3 } });
+    playChord();
+    // The keyboard's program starts again too: its tick was kept, so it plays again, through
+    // one listening port of the program's.
+    keys = startKeys();
+    playKey();
+    EXPECT_EQ (programPorts ("Partivox", true).size(), expectedProgramPorts().size() + 1);
+
+    juce::Thread::sleep (300);
+    EXPECT_EQ (pixelsOf (window.capture (home), notice, Palette::warning), 0) << "the notice goes with the server back";
+    const auto wakeupsAfter = idleWakeupsPerSecond (appPid);
+    EXPECT_EQ (periodicTimers (appPid), timersWithServer) << "no look for a server while there is one";
+    EXPECT_LE (wakeupsAfter, wakeupsWithServer * 1.5 + 5.0)
+        << "idle wake-ups per second: " << wakeupsWithServer << " before the restart, " << wakeupsAfter << " after";
+
+    remote.close();
+    EXPECT_EQ (stopApp (SIGTERM), 0);
+}
+
+TEST_F (WholeProgram, ASecondCopySaysItsRemoteIsUnavailableAndTakesOverWhenTheFirstQuits)
+{
+    writeGlobalSave ({});
+    startApp();
+    ASSERT_EQ (connectRemote().size(), 3u);
+
+    secondPid = launchApp ("second");
+    ASSERT_TRUE (waitForError ("remote's port " + juce::String (RemoteIds::defaultPort) + " is in use", 15000, "second"))
+        << appErrors ("second").toStdString();
+    EXPECT_FALSE (appErrors ("app").contains ("in use")) << "the first copy serves";
+
+    // The first copy quits; within a few seconds the client reaches the second.
+    remote.close();
+    EXPECT_EQ (stopApp (SIGTERM), 0);
+    const auto quitAt = juce::Time::getMillisecondCounter();
+    bool reached = false;
+    while (! reached && juce::Time::getMillisecondCounter() - quitAt < 8000)
+        if (! (reached = remote.connect ("127.0.0.1", RemoteIds::defaultPort, 500)))
+            juce::Thread::sleep (200);
+    ASSERT_TRUE (reached) << appErrors ("second").toStdString();
+    const auto greeting = remote.receive (5000);
+    EXPECT_TRUE (greeting.hasType (RemoteIds::performSyncTree));
+    EXPECT_TRUE (appErrors ("second").contains ("listens on port " + juce::String (RemoteIds::defaultPort) + " now"));
+    const auto said = appErrors ("second");
+    EXPECT_EQ (said.indexOf ("in use"), said.lastIndexOf ("in use")) << "said once";
+
+    remote.close();
+    EXPECT_EQ (stopProgram (secondPid, SIGTERM), 0);
+}
+
+TEST_F (WholeProgram, SettingsThatCannotBeWrittenAreNamedOnStandardErrorAndLeftAsTheyWere)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void()> prepare;
+        const char* reason;
+    };
+    const Case cases[] = {
+        { "a read-only settings folder",
+          [this] {
+              writeGlobalSave ({});
+              dataFolder().setReadOnly (true, false);
+          },
+          "Permission denied" },
+        { "a folder where the settings file belongs",
+          [this] {
+              dataFolder().getChildFile ("GlobalSave.xml").createDirectory();
+              dataFolder().getChildFile ("GlobalSave.xml/inside.txt").replaceWithText ("mine");
+          },
+          "a folder of that name is in the way" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        dataFolder().deleteRecursively();
+        dataFolder().createDirectory();
+        c.prepare();
+        const auto settingsFile = dataFolder().getChildFile ("GlobalSave.xml");
+        juce::MemoryBlock before;
+        settingsFile.loadFileAsData (before);
+
+        appPid = launchApp ("app", true);
+        ASSERT_EQ (connectRemote().size(), 3u);
+        remote.close();
+        EXPECT_EQ (stopApp (SIGTERM), 0) << "a quit is still a quit";
+
+        const auto errors = appErrors();
+        EXPECT_TRUE (errors.contains ("the settings were not saved: cannot write " + settingsFile.getFullPathName() + ": " + c.reason))
+            << errors;
+        juce::MemoryBlock after;
+        settingsFile.loadFileAsData (after);
+        EXPECT_EQ (after, before) << "the file on disk stays as it was";
+        EXPECT_EQ (settingsFile.isDirectory(), juce::String (c.what).contains ("folder where"));
+        dataFolder().setReadOnly (false, false);
+    }
+}
+
+TEST_F (WholeProgram, ADamagedSettingsFileIsPutAsideAndSaidSoAtStart)
+{
+    dataFolder().createDirectory();
+    const juce::String damaged = "<GlobalSaveTree><QuickLoadPresets QLP_0=\"/my/precious.xml\"";
+    dataFolder().getChildFile ("GlobalSave.xml").replaceWithText (damaged);
+    startApp();
+    ASSERT_EQ (connectRemote().size(), 3u);
+    const auto copy = dataFolder().getChildFile ("GlobalSave.unreadable.xml");
+    EXPECT_TRUE (appErrors().contains ("It is kept as " + copy.getFullPathName())) << appErrors();
+    EXPECT_EQ (copy.loadFileAsString(), damaged);
+    remote.close();
+    EXPECT_EQ (stopApp (SIGTERM), 0);
+}
+
+TEST_F (WholeProgram, ANoteOffThatNeverComesNoLongerBlocksTheSlotsAfterPowerOffAndOn)
+{
+    const auto mono = writePreset ("Mono", 1);
+    const auto three = writePreset ("Three", 3);
+    writeGlobalSave ({ { 0, mono }, { 1, three }, { 2, mono } });
+    startApp();
+    ASSERT_EQ (connectRemote().size(), 3u);
+    startProbe ({ { 1 } });
+    ASSERT_TRUE (remote.send (RemoteTrees::buildPresetRequest (0)));
+    ASSERT_TRUE (receiveType (RemoteIds::partiMatrixTree).isValid());
+
+    // A note-on whose note-off is lost: a slot request waits.
+    ASSERT_TRUE (probe->send (0, noteOn (62)));
+    ASSERT_EQ (withoutSilencing (probe->waitForReceived (0, 1, 3000)).size(), 1u);
+    while (remote.receive (300).isValid()) // what the first load still sent
+    {
+    }
+    ASSERT_TRUE (remote.send (RemoteTrees::buildPresetRequest (1)));
+    const auto waiting = receiveType (RemoteIds::performSelectionTreeHost);
+    ASSERT_TRUE (waiting.isValid());
+    EXPECT_EQ ((int) waiting[RemoteIds::selectedIndex], 0);
+    EXPECT_EQ ((int) waiting[RemoteIds::waitingIndex], 1);
+
+    // Power off and on.
+    for (const bool on : { false, true })
+    {
+        ASSERT_TRUE (remote.send (RemoteTrees::buildPowerRequest (on)));
+        ASSERT_TRUE (receiveType (RemoteIds::powerTree).isValid());
+    }
+
+    // The next request loads at once.
+    ASSERT_TRUE (remote.send (RemoteTrees::buildPresetRequest (2)));
+    juce::ValueTree selection;
+    for (int i = 0; i < 5 && (! selection.isValid() || (int) selection[RemoteIds::selectedIndex] != 2); ++i)
+        selection = receiveType (RemoteIds::performSelectionTreeHost, 2000);
+    ASSERT_TRUE (selection.isValid());
+    EXPECT_EQ ((int) selection[RemoteIds::selectedIndex], 2);
+    EXPECT_EQ ((int) selection[RemoteIds::waitingIndex], -1);
+
+    remote.close();
+    EXPECT_EQ (stopApp (SIGTERM), 0);
+}
+
+TEST_F (WholeProgram, TheSetUpThatWasLeftIsThereAgainAfterARestart)
+{
+    ASSERT_TRUE (run ({ "xdotool", "version" }).isNotEmpty()) << "xdotool is missing: install the Debian package xdotool";
+    // A first run: the factory presets are placed on their slots.
+    startApp();
+    ASSERT_EQ (connectRemote().size(), 3u);
+    ASSERT_TRUE (remote.send (RemoteTrees::buildPresetRequest (4)));
+    const auto selection = receiveType (RemoteIds::performSelectionTreeHost);
+    ASSERT_TRUE (selection.isValid());
+    ASSERT_EQ ((int) selection[RemoteIds::selectedIndex], 4);
+    ASSERT_TRUE (receiveType (RemoteIds::partiMatrixTree).isValid());
+
+    // A cell changed in the window.
+    const auto window = ProgramWindow::find (appPid, "Partivox");
+    ASSERT_TRUE (window.isValid()) << "the main window never appeared";
+    // A first run's zoom: a fixed height over the display's.
+    const MatrixPageGeometry page (window.bounds.getWidth(), window.bounds.getHeight(), window.display.getWidth(),
+                                   window.display.getHeight(), 35.559998f / (float) window.display.getHeight());
+    while (remote.receive (300).isValid())
+    {
+    }
+    window.click (page.cell (1, 0));
+    ASSERT_TRUE (receiveType (RemoteIds::partiMatrixTree).isValid()) << "the click changed the matrix";
+
+    // Kept within a moment, before any quit: a crash would not lose it.
+    const auto setupFile = dataFolder().getChildFile ("CurrentSetup.xml");
+    for (int i = 0; i < 40 && ! setupFile.existsAsFile(); ++i)
+        juce::Thread::sleep (100);
+    ASSERT_TRUE (setupFile.existsAsFile());
+    remote.close();
+    EXPECT_EQ (stopApp (SIGTERM), 0);
+
+    const auto readSetup = [&setupFile] {
+        auto xml = juce::parseXML (setupFile);
+        return xml != nullptr ? juce::ValueTree::fromXml (*xml) : juce::ValueTree();
+    };
+    const auto left = readSetup();
+    ASSERT_TRUE (left.isValid());
+    EXPECT_EQ ((int) left["SelectedSlot"], 4);
+    ASSERT_EQ (left.getNumChildren(), 1);
+    const auto factory = juce::parseXML (juce::File (left["PresetPath"].toString()));
+    ASSERT_NE (factory, nullptr) << left["PresetPath"].toString();
+    MatrixModel asLoaded, asLeft;
+    asLoaded.clear();
+    asLeft.clear();
+    PresetDocument::loadStateFromTree (juce::ValueTree::fromXml (*factory), asLoaded, nullptr);
+    PresetDocument::loadStateFromTree (left.getChild (0), asLeft, nullptr);
+    EXPECT_NE (asLeft.getCell (1, 0), asLoaded.getCell (1, 0)) << "the clicked cell is changed in it";
+
+    // Started again: the same set-up and slot, as the program writes them again at quit.
+    setupFile.moveFileTo (home.getChildFile ("left.xml"));
+    home.getChildFile ("left.xml").copyFileTo (setupFile);
+    startApp();
+    ASSERT_EQ (connectRemote().size(), 3u);
+    remote.close();
+    EXPECT_EQ (stopApp (SIGTERM), 0);
+    const auto again = readSetup();
+    ASSERT_TRUE (again.isValid());
+    EXPECT_EQ ((int) again["SelectedSlot"], 4) << "the same slot selected";
+    EXPECT_EQ (again["PresetPath"].toString(), left["PresetPath"].toString());
+    ASSERT_EQ (again.getNumChildren(), 1);
+    EXPECT_TRUE (again.getChild (0).isEquivalentTo (left.getChild (0)))
+        << "left:\n" << left.getChild (0).toXmlString() << "\nagain:\n" << again.getChild (0).toXmlString();
+
+    // A damaged file starts with the empty set-up, as without one.
+    setupFile.replaceWithText ("<CurrentSetup SelectedSlot=\"4\"><SaveTree");
+    startApp();
+    ASSERT_EQ (connectRemote().size(), 3u);
+    remote.close();
+    EXPECT_EQ (stopApp (SIGTERM), 0);
+    EXPECT_EQ ((int) readSetup()["SelectedSlot"], -1);
 }

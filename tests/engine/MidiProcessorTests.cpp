@@ -322,20 +322,121 @@ TEST (MidiProcessor, WaitingPresetLoadsOneSlotPerEndCheck)
     EXPECT_EQ (rig.quickLoad.loaded, (std::vector<int> { 1, 2 }));
 }
 
-TEST (MidiProcessor, WaitingPresetWaitsForSustainAndUnmatchedNoteOffs)
+TEST (MidiProcessor, WaitingPresetWaitsForSustainButNotForUnmatchedNoteOffs)
 {
     EngineRig rig;
     rig.quickLoad.waiting[0] = true;
     rig.send (juce::MidiMessage::controllerEvent (1, 64, 127));
-    rig.send (off (50)); // unmatched: the count goes to -1
+    rig.send (off (50)); // unmatched: the count stays at zero instead of owing a note-on
     pumpMessages (20);
     EXPECT_TRUE (rig.quickLoad.loaded.empty());
+    EXPECT_EQ (rig.processor.getHeldNoteCount(), 0);
+    EXPECT_EQ (rig.keyboard.heldNoteCount.load(), 0);
     rig.send (juce::MidiMessage::controllerEvent (1, 64, 0));
     pumpMessages (20);
-    EXPECT_TRUE (rig.quickLoad.loaded.empty());
+    EXPECT_EQ (rig.quickLoad.loaded, (std::vector<int> { 0 }));
+
+    // A key held after that makes the next slot wait as before.
+    rig.quickLoad.waiting[1] = true;
     rig.send (on (50));
     pumpMessages (20);
     EXPECT_EQ (rig.quickLoad.loaded, (std::vector<int> { 0 }));
+    rig.send (off (50));
+    pumpMessages (20);
+    EXPECT_EQ (rig.quickLoad.loaded, (std::vector<int> { 0, 1 }));
+}
+
+TEST (MidiProcessor, ANoteOffThatNeverComesStopsHoldingTheSlotsWhenItCannotCome)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (EngineRig&)> act;
+    };
+    const Case cases[] = {
+        { "the device is unplugged",
+          [] (EngineRig& rig) {
+              rig.inputBackend.devices.removeString ("Keys");
+              rig.processor.pollInputDevices();
+          } },
+        { "the device is unticked", [] (EngineRig& rig) { rig.inputs.setSelected (rig.inputs.indexOf ("Keys"), false, true); } },
+        { "the held notes are released (power off, bypass, ports made again)", [] (EngineRig& rig) { rig.processor.releaseHeldNotes(); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        EngineRig rig;
+        rig.route (0, 0);
+        rig.inputBackend.devices = { "Keys", "Pad" };
+        rig.processor.pollInputDevices();
+        rig.inputs.setSelected (rig.inputs.indexOf ("Keys"), true, true);
+        ASSERT_TRUE (rig.processor.isInputOpen ("Keys"));
+
+        rig.send (on (60));
+        rig.send (juce::MidiMessage::controllerEvent (1, 64, 127));
+        rig.advance (100);
+        rig.quickLoad.waiting[2] = true;
+        rig.send (juce::MidiMessage::controllerEvent (1, 7, 100)); // an end check while the key is down
+        pumpMessages (20);
+        ASSERT_TRUE (rig.quickLoad.loaded.empty()) << "a held key keeps the slot waiting";
+        rig.outputs.take();
+
+        c.act (rig);
+        pumpMessages (20);
+        EXPECT_EQ (rig.quickLoad.loaded, (std::vector<int> { 2 }));
+        EXPECT_EQ (rig.processor.getHeldNoteCount(), 0);
+        EXPECT_EQ (rig.processor.getSustainValue(), 0);
+        EXPECT_FALSE (rig.keyboard.areNotesHeld());
+        EXPECT_FALSE (rig.keyboard.isNoteDown (60));
+        const auto sent = rig.outputs.take();
+        const auto silenced = std::any_of (sent.begin(), sent.end(), [] (const SentMessage& s) {
+            return s.port == 0 && s.bytes == std::vector<juce::uint8> { 0x80, 60, 127 };
+        });
+        EXPECT_TRUE (silenced) << "the note that was sounding is silenced";
+
+        // The late note-off, should it still come, leaves the count at zero.
+        rig.send (off (60));
+        EXPECT_EQ (rig.processor.getHeldNoteCount(), 0);
+        EXPECT_EQ (rig.keyboard.heldNoteCount.load(), 0);
+    }
+}
+
+TEST (MidiProcessor, TickedInputsThatWentWithTheirServerAreOpenedAgainWhenListedAgain)
+{
+    EngineRig rig;
+    rig.inputBackend.devices = { "keys:out", "pad:out", "Local Keys" };
+    rig.processor.pollInputDevices();
+    for (const auto* name : { "keys:out", "pad:out", "Local Keys" })
+        rig.inputs.setSelected (rig.inputs.indexOf (name), true, true);
+    ASSERT_EQ (rig.inputBackend.opened.size(), 3);
+
+    // The device list may be read between the server going and the engine being told.
+    bool serverGone = true;
+    rig.processor.areVanishingInputsComingBack = [&] { return serverGone; };
+    rig.inputBackend.devices = { "Local Keys" };
+    rig.processor.pollInputDevices();
+    rig.processor.reopenTickedInputsWhenBack();
+    EXPECT_EQ (rig.inputBackend.opened, juce::StringArray ("Local Keys"));
+    serverGone = false;
+
+    // One comes back with the server, the other a little later.
+    rig.inputBackend.devices = { "keys:out", "Local Keys" };
+    rig.processor.pollInputDevices();
+    EXPECT_TRUE (rig.processor.isInputOpen ("keys:out"));
+    EXPECT_TRUE (rig.inputs.getItem (rig.inputs.indexOf ("keys:out")).selected);
+    rig.inputBackend.devices = { "keys:out", "pad:out", "Local Keys" };
+    rig.processor.pollInputDevices();
+    EXPECT_TRUE (rig.processor.isInputOpen ("pad:out"));
+    EXPECT_EQ (rig.inputBackend.started.size(), 3);
+
+    // A device unplugged while the server runs comes back unticked, as ever.
+    rig.inputBackend.devices = { "keys:out", "pad:out" };
+    rig.processor.pollInputDevices();
+    rig.inputBackend.devices = { "keys:out", "pad:out", "Local Keys" };
+    rig.processor.pollInputDevices();
+    EXPECT_FALSE (rig.processor.isInputOpen ("Local Keys"));
+    EXPECT_FALSE (rig.inputs.getItem (rig.inputs.indexOf ("Local Keys")).selected);
 }
 
 TEST (MidiProcessor, ModeFollowsTheVoiceCount)

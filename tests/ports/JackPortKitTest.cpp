@@ -48,6 +48,15 @@ juce::StringArray expectedOutputNames()
     return names;
 }
 
+/** What another client sees of the program: exactly the 32 outputs and the loopback input. */
+void expectTheProgramsPorts (const JackTestClient& observer)
+{
+    auto outputs = observer.getPorts ("^Partivox:", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput);
+    outputs.sort (false);
+    EXPECT_EQ (outputs, expectedOutputNames());
+    EXPECT_EQ (observer.getPorts ("^Partivox:", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput), juce::StringArray ("Partivox:Partivox Loopback"));
+}
+
 /** Collects what reaches onLoopbackMessage, and how often the gate was asked. While
     held, the gate keeps the kit's receive thread waiting, as a slow engine would. */
 struct LoopbackRecorder
@@ -177,11 +186,7 @@ TEST_F (JackPorts, ThirtyTwoOutputsAndTheLoopbackExistByExactName)
 
     JackTestClient observer ("pvobserver");
     ASSERT_TRUE (observer.isOpen());
-
-    auto outputs = observer.getPorts ("^Partivox:", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput);
-    outputs.sort (false);
-    EXPECT_EQ (outputs, expectedOutputNames());
-    EXPECT_EQ (observer.getPorts ("^Partivox:", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput), juce::StringArray ("Partivox:Partivox Loopback"));
+    expectTheProgramsPorts (observer);
     EXPECT_TRUE (observer.getPorts ("^Partivox:", JACK_DEFAULT_AUDIO_TYPE, 0).isEmpty());
 
     // What another program's port listing shows.
@@ -568,6 +573,66 @@ TEST_F (JackPorts, AServerThatDiesDropsSendsAndReleaseStillReturns)
         std::cerr << "releasing the ports hangs after the JACK server died" << std::endl;
         std::abort();
     }
+}
+
+TEST_F (JackPorts, AServerThatComesBackGetsEveryPortAgainWithItsCallbacks)
+{
+    auto kit = JackPortKit::open ("Partivox");
+    ASSERT_NE (kit, nullptr);
+    std::atomic<int> goneCalls { 0 };
+    kit->setOnServerGone ([&] { ++goneCalls; });
+    MidiPorts ports (*kit);
+    LoopbackRecorder recorder;
+    recorder.gate = true;
+    recorder.attachTo (ports);
+    EXPECT_TRUE (kit->reopen()) << "a kit whose server runs has nothing to reopen";
+
+    server.crash();
+    ASSERT_TRUE (waitUntil ([&] { return ! kit->isServerRunning(); }, 10000)) << "the kit did not notice the server going";
+    EXPECT_EQ (goneCalls.load(), 1);
+
+    // Nobody there yet: the attempt fails and may be repeated.
+    EXPECT_FALSE (kit->reopen());
+    EXPECT_FALSE (kit->reopen());
+    const juce::uint8 stale[] = { 0x90, 61, 100 };
+    ports.sendToPort (4, stale, 3);
+    EXPECT_EQ (kit->getFullPortName (kit->findPort (MidiPorts::getOutputPortName (4))), juce::String());
+
+    const auto problem = server.restart();
+    ASSERT_TRUE (problem.isEmpty()) << problem;
+    ASSERT_TRUE (kit->reopen());
+    EXPECT_TRUE (kit->isServerRunning());
+    EXPECT_EQ (kit->getClientName(), "Partivox");
+
+    {
+        JackTestClient observer ("pvobserver");
+        ASSERT_TRUE (observer.isOpen());
+        expectTheProgramsPorts (observer);
+    }
+
+    // Output and loopback work on the new server; what was sent while it was away never leaves.
+    {
+    JackTestClient sink ("pvsink");
+    ASSERT_EQ (sink.addInput ("port05"), 0);
+    ASSERT_EQ (sink.addOutput ("out"), 0);
+    ASSERT_TRUE (sink.activate());
+    ASSERT_TRUE (sink.connect (sink.fullName ("out"), "Partivox:Partivox Loopback"));
+    ASSERT_TRUE (sink.connect ("Partivox:Partivox Port 05", sink.fullName ("port05")));
+    ASSERT_TRUE (sink.waitUntilConnected());
+    const juce::uint8 fresh[] = { 0x90, 62, 100 };
+    ports.sendToPort (4, fresh, 3);
+    const auto heard = sink.waitForReceived (0, 1, 5000);
+    EXPECT_EQ (bytesOf (heard), (std::vector<Bytes> { { 0x90, 62, 100 } }));
+    ASSERT_TRUE (sink.send (0, { 0x90, 63, 90 }));
+    ASSERT_TRUE (waitUntil ([&] { return recorder.count() == 1; }));
+    EXPECT_EQ (recorder.take(), (std::vector<Bytes> { { 0x90, 63, 90 } }));
+    }
+
+    // And it notices the next time as well.
+    server.crash();
+    ASSERT_TRUE (waitUntil ([&] { return ! kit->isServerRunning(); }, 10000));
+    EXPECT_EQ (goneCalls.load(), 2);
+    ports.setLoopbackTarget ({}, {});
 }
 
 TEST_F (JackPorts, AnotherClientsOutputIsAnInputDeviceUntilItGoes)

@@ -85,6 +85,17 @@ public:
         }
     }
 
+    /** Starts the server again under its name after crash(), as a user restarting their
+        audio set-up does; empty on success, otherwise what went wrong. */
+    juce::String restart()
+    {
+        if (! crashed)
+            return "restart() follows crash()";
+        crashed = false;
+        removeSocketsAndSemaphores();
+        return launch();
+    }
+
     const juce::String& getName() const noexcept { return name; }
     pid_t getPid() const noexcept { return pid; }
 

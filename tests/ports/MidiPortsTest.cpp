@@ -80,7 +80,7 @@ TEST_P (PortSequence, MakesReusesAndConnectsInOrder)
     const auto output = testing::internal::GetCapturedStdout();
 
     // Release: every output handle between the first two texts, the loopback before the third.
-    juce::String expected = "Shutting down 1";
+    juce::String expected = "Shutting down 1\n";
     std::vector<juce::String> disconnects;
     const auto connected = c.refusedPort > 0 ? c.refusedPort - 1 : 32;
     for (int p = 1; p <= connected; ++p)
@@ -88,13 +88,13 @@ TEST_P (PortSequence, MakesReusesAndConnectsInOrder)
         expected << "<d:" << kit.findPort (portName (p)) << ">";
         disconnects.push_back ("disconnect " + portName (p));
     }
-    expected << "Shutting down 2";
+    expected << "Shutting down 2\n";
     if (c.refusedPort == 0)
     {
         expected << "<d:" << kit.findPort ("Partivox Loopback") << ">";
         disconnects.push_back ("disconnect Partivox Loopback");
     }
-    expected << "Shutting down 3";
+    expected << "Shutting down 3\n";
     EXPECT_EQ (juce::String (output), expected);
     EXPECT_EQ (kit.log, disconnects);
 }
@@ -272,5 +272,5 @@ TEST (PortNoneKit, NoPortsAndEverySendDropped)
         EXPECT_LT (kit.addPort ("Partivox Port 01"), 0);
         EXPECT_EQ (kit.connect (0, VirtualPortKit::Mode::send, {}), VirtualPortKit::noHandle);
     }
-    EXPECT_EQ (testing::internal::GetCapturedStdout(), "Shutting down 1Shutting down 2Shutting down 3");
+    EXPECT_EQ (testing::internal::GetCapturedStdout(), "Shutting down 1\nShutting down 2\nShutting down 3\n");
 }

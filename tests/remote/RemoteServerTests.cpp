@@ -237,6 +237,37 @@ TEST (RemoteServer, ALostConnectionRestartsWithANewAdvertiserAndStillServes)
     EXPECT_TRUE (again.repliesBeforePing().empty());
 }
 
+TEST (RemoteServer, ASecondServerOnATakenPortStaysQuietAndTakesOverWhenItFrees)
+{
+    auto first = std::make_unique<RemoteServer> (loopbackServerOptions());
+    ASSERT_TRUE (first->isListening());
+
+    auto options = loopbackServerOptions();
+    options.port = first->getPort();
+    options.listenRetryMs = 100;
+    testing::internal::CaptureStderr();
+    RemoteServer second (options);
+    int changes = 0;
+    second.onListeningChanged = [&] { ++changes; };
+    pumpMessages (350); // a few retries: said once, still taken
+    const auto said = juce::String (testing::internal::GetCapturedStderr());
+    EXPECT_FALSE (second.isListening());
+    EXPECT_EQ (second.getAdvertiserId(), juce::String()) << "no discovery while it cannot serve";
+    EXPECT_EQ (said.indexOf ("in use"), said.lastIndexOf ("in use")) << said;
+    EXPECT_TRUE (said.contains ("port " + juce::String (options.port) + " is in use")) << said;
+
+    first.reset();
+    ASSERT_TRUE (pumpUntil ([&] { return second.isListening(); }, 3000));
+    EXPECT_EQ (changes, 1);
+    EXPECT_EQ (second.getAdvertiserId().length(), 32);
+
+    PumpingClient client;
+    ASSERT_TRUE (client.connect (options.port));
+    EXPECT_TRUE (client.repliesBeforePing().empty()) << "the second server answers";
+    pumpMessages (250);
+    EXPECT_EQ (changes, 1) << "once listening it stops trying";
+}
+
 TEST (RemoteServer, SlotMatrixAndPageChangesOnTheHostReachTheClient)
 {
     RemoteRig rig;
