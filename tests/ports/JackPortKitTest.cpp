@@ -595,7 +595,7 @@ TEST_F (JackPorts, AServerThatComesBackGetsEveryPortAgainWithItsCallbacks)
     EXPECT_FALSE (kit->reopen());
     EXPECT_FALSE (kit->reopen());
     const juce::uint8 stale[] = { 0x90, 61, 100 };
-    ports.sendToPort (4, stale, 3);
+    ports.sendToPort (4, stale, 3, std::chrono::steady_clock::now());
     EXPECT_EQ (kit->getFullPortName (kit->findPort (MidiPorts::getOutputPortName (4))), juce::String());
 
     const auto problem = server.restart();
@@ -620,7 +620,7 @@ TEST_F (JackPorts, AServerThatComesBackGetsEveryPortAgainWithItsCallbacks)
     ASSERT_TRUE (sink.connect ("Partivox:Partivox Port 05", sink.fullName ("port05")));
     ASSERT_TRUE (sink.waitUntilConnected());
     const juce::uint8 fresh[] = { 0x90, 62, 100 };
-    ports.sendToPort (4, fresh, 3);
+    ports.sendToPort (4, fresh, 3, std::chrono::steady_clock::now());
     const auto heard = sink.waitForReceived (0, 1, 5000);
     EXPECT_EQ (bytesOf (heard), (std::vector<Bytes> { { 0x90, 62, 100 } }));
     ASSERT_TRUE (sink.send (0, { 0x90, 63, 90 }));
