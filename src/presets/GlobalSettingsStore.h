@@ -72,4 +72,6 @@ private:
     bool firstRun = false;
     bool fileUnreadable = false;
     juce::StringArray activeInputNames;
+    /** The window's size as the file last read gave it, in fractions of the display. */
+    juce::Point<float> readWindowFractions;
 };
