@@ -2,10 +2,22 @@
 
 #include "PartivoxVersion.h"
 #include "app/QuitDialog.h"
-#include "app/MainComponent.h"
 #include "files/DataFolder.h"
 #include "looks/Palette.h"
 #include "presets/GlobalSettingsStore.h"
+
+PartivoxApplication::PartivoxApplication (StartOptions options) : startOptions (options) {}
+
+MainComponent::Options PartivoxApplication::programOptionsFor (const StartOptions& options)
+{
+    MainComponent::Options program;
+    if (options.remotePort > 0)
+        program.core.remote.port = options.remotePort;
+    program.core.web.portOverride = options.webPort;
+    if (! options.checkForUpdates)
+        program.updateSite = juce::URL();
+    return program;
+}
 
 const juce::String PartivoxApplication::getApplicationName() { return "Partivox"; }
 const juce::String PartivoxApplication::getApplicationVersion() { return PartivoxVersion::text; }
@@ -15,7 +27,11 @@ void PartivoxApplication::initialise (const juce::String&)
 {
     // Before anything reads the data folder: an earlier build's folder moves to its place.
     DataFolder::moveFromEarlierPlace (GlobalSettingsStore::rewriteSlotPaths);
-    mainWindow = std::make_unique<MainWindow> (getApplicationName());
+    auto program = programOptionsFor (startOptions);
+    if (startOptions.showWindow)
+        mainWindow = std::make_unique<MainWindow> (getApplicationName(), std::move (program));
+    else
+        windowless = std::make_unique<WindowlessProgram> (std::move (program.core), program.updateSite);
     // A termination signal quits as a confirmed quit does, without asking.
     quitSignals = std::make_unique<QuitSignals> ([this] { quit(); });
 }
@@ -24,6 +40,7 @@ void PartivoxApplication::shutdown()
 {
     quitSignals = nullptr;
     mainWindow = nullptr;
+    windowless = nullptr;
 }
 
 void PartivoxApplication::anotherInstanceStarted (const juce::String&) {}
@@ -37,6 +54,13 @@ MainComponent* PartivoxApplication::getMainComponent() const
 
 void PartivoxApplication::systemRequestedQuit()
 {
+    // Without a window there is nobody to ask (the framework's own requests end here too).
+    if (windowless != nullptr)
+    {
+        quit();
+        return;
+    }
+
     auto* dialog = new QuitDialog();
     dialog->setSize (300, 150);
     dialog->onYes = [this] { quitConfirmed = true; };
@@ -63,7 +87,7 @@ void PartivoxApplication::systemRequestedQuit()
         quit();
 }
 
-PartivoxApplication::MainWindow::MainWindow (const juce::String& name)
+PartivoxApplication::MainWindow::MainWindow (const juce::String& name, MainComponent::Options options)
     : DocumentWindow (name,
                       juce::Desktop::getInstance().getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
                       DocumentWindow::allButtons)
@@ -75,7 +99,7 @@ PartivoxApplication::MainWindow::MainWindow (const juce::String& name)
     setResizeLimits (MainComponent::minimumWidth, MainComponent::minimumHeight, MainComponent::maximumSize,
                      MainComponent::maximumSize);
     setResizable (true, true);
-    setContentOwned (new MainComponent(), true);
+    setContentOwned (new MainComponent (std::move (options)), true);
     setTopLeftPosition (getX(), getY() - getTitleBarHeight());
     setVisible (true);
 }

@@ -27,7 +27,7 @@ PartivoxCore::PartivoxCore (Options options)
       slots (heldNotes),
       remoteSync (server, slots, switches, matrix),
       webRemote (slots, switches, options.web),
-      globalSettings (settings, inputs, makeGlobalSettingsHooks())
+      globalSettings (settings, inputs, makeGlobalSettingsHooks (std::move (options.getDisplayArea)))
 {
     // Loopback input goes to the engine's entry while the settings switch it on, through
     // the feedback guard, which switches it off again when the output comes back in.
@@ -97,9 +97,10 @@ PartivoxCore::~PartivoxCore()
     matrix.onPluginOutput = nullptr;
 }
 
-GlobalSettingsStore::Hooks PartivoxCore::makeGlobalSettingsHooks()
+GlobalSettingsStore::Hooks PartivoxCore::makeGlobalSettingsHooks (std::function<juce::Rectangle<int>()> getDisplayArea)
 {
     GlobalSettingsStore::Hooks h;
+    h.getDisplayArea = std::move (getDisplayArea);
     h.getNumSlots = [this] { return slots.getNumSlots(); };
     h.getSlotFile = [this] (int i) {
         const auto& path = slots.getSlot (i).getPresetFile();
