@@ -5,6 +5,27 @@
 #include "files/DataFolder.h"
 #include "looks/Palette.h"
 #include "presets/GlobalSettingsStore.h"
+#include "web/WebPage.h"
+
+namespace
+{
+/** The program's icon (the one the desktop entry names and the browser remote's page
+    shows), drawn at the size window managers like to scale down from. */
+juce::Image makeWindowIcon()
+{
+    const auto svg = WebPage::find ("/icon.svg");
+    if (! svg.has_value())
+        return {};
+    const auto xml = juce::parseXML (juce::String::fromUTF8 (svg->data, (int) svg->size));
+    const auto drawable = xml != nullptr ? juce::Drawable::createFromSVG (*xml) : nullptr;
+    if (drawable == nullptr)
+        return {};
+    juce::Image icon (juce::Image::ARGB, 128, 128, true);
+    juce::Graphics g (icon);
+    drawable->drawWithin (g, icon.getBounds().toFloat(), juce::RectanglePlacement::centred, 1.0f);
+    return icon;
+}
+} // namespace
 
 PartivoxApplication::PartivoxApplication (StartOptions options) : startOptions (options) {}
 
@@ -102,6 +123,8 @@ PartivoxApplication::MainWindow::MainWindow (const juce::String& name, MainCompo
     setContentOwned (new MainComponent (std::move (options)), true);
     setTopLeftPosition (getX(), getY() - getTitleBarHeight());
     setVisible (true);
+    if (auto* peer = getPeer())
+        peer->setIcon (makeWindowIcon());
 }
 
 void PartivoxApplication::MainWindow::focusGained (FocusChangeType)
