@@ -82,15 +82,18 @@ install(FILES ${PARTIVOX_ICON_PNG} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hi
 install(FILES ${PARTIVOX_PACKAGING_BINARY}/com.orvella.partivox.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${PARTIVOX_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PARTIVOX_MANUAL_PDF} ${PARTIVOX_COPYRIGHT} ${PARTIVOX_CHANGELOG} DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/partivox)
-# Lists the manual with the system's documentation (doc-base names it by its /usr path).
-install(FILES ${PARTIVOX_PACKAGING_SOURCE}/partivox-manual.doc-base DESTINATION ${CMAKE_INSTALL_DATADIR}/doc-base RENAME partivox-manual)
 
-# The user unit names the program by the path it is installed at, which is known only when
-# installing (the package installs under /usr whatever the build was configured with).
+
+# The user unit names the program, and the documentation list the manual, by the paths they
+# are installed at, which are known only when installing (the package installs under /usr
+# whatever the build was configured with).
 install(CODE "
     set(PARTIVOX_INSTALLED_BINARY \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/partivox\")
-    configure_file(\"${PARTIVOX_PACKAGING_SOURCE}/partivox.service.in\" \"${PARTIVOX_PACKAGING_BINARY}/partivox.service\" @ONLY)")
+    set(PARTIVOX_INSTALLED_DOCS \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/doc/partivox\")
+    configure_file(\"${PARTIVOX_PACKAGING_SOURCE}/partivox.service.in\" \"${PARTIVOX_PACKAGING_BINARY}/partivox.service\" @ONLY)
+    configure_file(\"${PARTIVOX_PACKAGING_SOURCE}/partivox-manual.doc-base.in\" \"${PARTIVOX_PACKAGING_BINARY}/partivox-manual\" @ONLY)")
 install(FILES ${PARTIVOX_PACKAGING_BINARY}/partivox.service DESTINATION lib/systemd/user)
+install(FILES ${PARTIVOX_PACKAGING_BINARY}/partivox-manual DESTINATION ${CMAKE_INSTALL_DATADIR}/doc-base)
 
 # ---------------------------------------------------------------------------
 # The Debian package.
