@@ -5,6 +5,7 @@
 #include "ports/JackTestServer.h"
 #include "presets/GlobalSaveIds.h"
 #include "files/SafeXml.h"
+#include "update/CannedWebServer.h"
 #include "web/WebTestClient.h"
 #include "PartivoxVersion.h"
 
@@ -59,6 +60,43 @@ TEST (CommandLineOptions, PrintingAndWrongOptionsEndBeforeAnythingStarts)
             EXPECT_TRUE (run.errors().contains ("--remote-port N")) << "the usage follows the reason";
         }
         EXPECT_FALSE (rig.dataFolder().exists()) << "nothing may start";
+    }
+}
+
+// Without a window the update check's finding goes to standard output; --no-update-check
+// asks the site nothing at all.
+TEST (CommandLineOptions, TheUpdateCheckAsksTheSiteUnlessItIsSwitchedOff)
+{
+    ASSERT_TRUE (juce::File (builtProgram()).existsAsFile()) << "PARTIVOX_APP=" << builtProgram();
+    for (const bool checks : { true, false })
+    {
+        SCOPED_TRACE (checks ? "checking" : "--no-update-check");
+        CannedServer site (200, "<h1>99.0</h1>");
+        ProgramRig rig;
+        juce::StringArray arguments { "--no-window", "--remote-port", "46103", "--web-port", "46104" };
+        if (! checks)
+            arguments.add ("--no-update-check");
+        ASSERT_TRUE (rig.startWithoutWindow (builtProgram(), arguments, { { "PARTIVOX_UPDATE_URL", site.site().toString (false).toStdString() } }));
+        ASSERT_EQ (rig.connectRemote (46103).size(), 3u) << rig.program.errors();
+
+        const auto told = [&rig] { return rig.program.output().contains ("A newer version of Partivox is available: "); };
+        for (int i = 0; i < 100 && ! told() && site.requests().isEmpty(); ++i)
+            juce::Thread::sleep (50);
+        if (checks)
+        {
+            for (int i = 0; i < 100 && ! told(); ++i)
+                juce::Thread::sleep (50);
+            EXPECT_TRUE (told()) << rig.program.output();
+            ASSERT_EQ (site.requests().size(), 1);
+            EXPECT_TRUE (site.requests()[0].startsWith ("GET /version.html ")) << site.requests()[0];
+        }
+        else
+        {
+            EXPECT_FALSE (told());
+            EXPECT_TRUE (site.requests().isEmpty()) << site.requests().joinIntoString ("\n");
+        }
+        rig.remote.close();
+        EXPECT_EQ (rig.program.stop (SIGTERM), 0);
     }
 }
 
