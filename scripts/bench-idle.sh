@@ -2,7 +2,8 @@
 # What the running program costs, idle and playing, next to the least a JACK MIDI client with
 # the same 33 ports costs (bench/idle/floor_client.c), both on one private dummy JACK server at
 # 128 frames, the window on a virtual display, inside a network namespace that holds only
-# loopback. Per-thread CPU time and wake-ups come from /proc/<pid>/task/*/schedstat and status.
+# loopback. Per-thread CPU time and wake-ups (the times a thread blocked, so preemption by a
+# busy machine does not count) come from /proc/<pid>/task/*/schedstat and status.
 #
 # Usage: bench-idle.sh BUILD-DIR [IDLE-SECONDS] [PLAY-SECONDS]
 # Idle: nothing plays. Playing: a ten-note chord every 250 ms through the loopback into a
@@ -13,7 +14,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 if [ "${PV_IN_NETNS:-0}" != 1 ]; then
   exec unshare --net -- env PV_IN_NETNS=1 bash -c 'ip link set lo up; exec "$0" "$@"' "$0" "$build" "$idle_secs" "$play_secs"
 fi
-for tool in jackd Xvfb gcc; do
+for tool in jackd jack_lsp Xvfb gcc; do
   command -v $tool >/dev/null || { echo "bench-idle: $tool is missing (scripts/install-deps.sh installs it)"; exit 1; }
 done
 app=$(find "$build" -type f -name Partivox -perm -u+x | head -n 1)
@@ -31,7 +32,10 @@ export JACK_DEFAULT_SERVER=pvbench$$
 jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 128 >"$work/jack.log" 2>&1 & jp=$!; pids+=($jp)
 disp=:$(( 300 + $$ % 400 ))
 Xvfb $disp -screen 0 1440x1000x24 >/dev/null 2>&1 & xp=$!; pids+=($xp)
-sleep 1.5
+# A busy machine starts the server slowly: wait until it answers.
+for _ in $(seq 100); do jack_lsp >/dev/null 2>&1 && break; sleep 0.1; done
+jack_lsp >/dev/null 2>&1 || { echo "bench-idle: the JACK server did not start"; cat "$work/jack.log"; exit 1; }
+sleep 0.5
 
 home="$work/home"; data="$home/.config/Partivox"
 mkdir -p "$data"
@@ -45,7 +49,7 @@ DISPLAY=$disp HOME="$home" XDG_CONFIG_HOME= "$app" >"$work/app.log" 2>&1 & ap=$!
 sleep 8
 
 cpu_ns() { local s=0; for t in /proc/$1/task/*; do s=$((s + $(cut -d' ' -f1 "$t/schedstat"))); done; echo $s; }
-threads() { for t in /proc/$1/task/*; do echo "$(basename "$t") $(cut -d' ' -f1 "$t/schedstat") $(awk '/ctxt_switches/{s+=$2} END{print s}' "$t/status") $(tr ' ' '_' < "$t/comm")"; done; }
+threads() { for t in /proc/$1/task/*; do echo "$(basename "$t") $(cut -d' ' -f1 "$t/schedstat") $(awk '/^voluntary_ctxt_switches/{print $2}' "$t/status") $(tr ' ' '_' < "$t/comm")"; done; }
 # measure LABEL SECONDS [COMMAND...]: the program's and the floor's CPU over the window, per thread.
 measure() {
   local label=$1 secs=$2; shift 2

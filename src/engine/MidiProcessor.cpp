@@ -239,6 +239,8 @@ void MidiProcessor::sendToPort (const juce::MidiMessage& message, int portIndex)
             list.present.set (value);
             list.order[(size_t) list.count++] = value;
         }
+        if (bytes[0] >= 0x80 && bytes[0] < 0xf0)
+            list.channels.set ((size_t) (bytes[0] & 0x0f));
     }
 
     endCheck();
@@ -265,13 +267,19 @@ void MidiProcessor::sendAllNotesOff()
         if (p >= connected)
             continue;
 
-        for (int i = 0; i < sent.count; ++i)
+        // Channel 1 always; the others only where something was sent on them.
+        for (int channel = 0; channel < 16; ++channel)
         {
-            const juce::uint8 noteOff[] = { 0x80, sent.order[(size_t) i], 0x7f };
-            outputs.sendToPort (p, noteOff, 3);
+            if (channel > 0 && ! sent.channels[(size_t) channel])
+                continue;
+            for (int i = 0; i < sent.count; ++i)
+            {
+                const juce::uint8 noteOff[] = { (juce::uint8) (0x80 | channel), sent.order[(size_t) i], 0x7f };
+                outputs.sendToPort (p, noteOff, 3);
+            }
+            const juce::uint8 allNotesOff[] = { (juce::uint8) (0xb0 | channel), 0x7b, 0x00 };
+            outputs.sendToPort (p, allNotesOff, 3);
         }
-        const juce::uint8 allNotesOff[] = { 0xb0, 0x7b, 0x00 };
-        outputs.sendToPort (p, allNotesOff, 3);
     }
 }
 

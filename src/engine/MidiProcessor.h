@@ -122,6 +122,8 @@ private:
         std::array<juce::uint8, 128> order {};
         int count = 0;
         std::bitset<128> present;
+        // The channels the port was sent channel messages on (bypass passes every channel).
+        std::bitset<16> channels;
     };
 
     struct OpenInput

@@ -4,6 +4,8 @@
 
 #include <jack/jack.h>
 #include <jack/midiport.h>
+#include <jack/thread.h>
+#include <pthread.h>
 
 #include <cerrno>
 #include <chrono>
@@ -50,7 +52,12 @@ bool JackPortKit::start()
 {
     jack_set_process_callback (client, processCallback, this);
     jack_on_info_shutdown (client, shutdownCallback, this);
-    return jack_activate (client) == 0;
+    if (jack_activate (client) != 0)
+        return false;
+    // The thread that runs the process callback, named so that it can be told apart from
+    // the program's own threads (for example when counting what wakes in an idle program).
+    pthread_setname_np (jack_client_thread_id (client), processThreadName);
+    return true;
 }
 
 JackPortKit::~JackPortKit()

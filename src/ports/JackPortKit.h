@@ -35,6 +35,8 @@ public:
     static constexpr size_t sendQueueBytes = 64 * 1024;
     /** Shared by all receiving ports. */
     static constexpr size_t receiveQueueBytes = 256 * 1024;
+    /** The name the JACK process thread carries once the kit has started. */
+    static constexpr const char* processThreadName = "jack process";
 
     /** Joins the running JACK server as a client of that name, never starting a server;
         nullptr when no server runs. Message thread. */

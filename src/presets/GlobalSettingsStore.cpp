@@ -25,11 +25,14 @@ juce::String text (const juce::ValueTree& t, const juce::Identifier& id) { retur
 float number (const juce::ValueTree& t, const juce::Identifier& id) { return text (t, id).getFloatValue(); }
 } // namespace
 
-GlobalSettingsStore::GlobalSettingsStore (SettingsModel& s, InputDeviceListModel& i, Hooks h) : settings (s), inputs (i), hooks (std::move (h)) {}
+GlobalSettingsStore::GlobalSettingsStore (SettingsModel& s, InputDeviceListModel& i, Hooks h) : settings (s), inputs (i), hooks (std::move (h))
+{
+    inputs.addListener (this);
+}
 
 GlobalSettingsStore::~GlobalSettingsStore()
 {
-    stopTimer();
+    inputs.removeListener (this);
 }
 
 juce::File GlobalSettingsStore::getFile() { return DataFolder::get().getChildFile (fileName); }
@@ -215,6 +218,7 @@ void GlobalSettingsStore::apply (const juce::XmlElement* document)
     const auto selected = tree.getChildWithName (activeInputs);
     for (int i = 0; i < selected.getNumProperties(); ++i)
         activeInputNames.add (text (selected, input (i)));
+    awaitedInputNames = activeInputNames;
     applyActiveInputs();
 
     settings.setLoopbackOn (PresetDocument::parseBool (text (tree.getChildWithName (loopBackState), state)));
@@ -257,20 +261,20 @@ void GlobalSettingsStore::apply (const juce::XmlElement* document)
 
 void GlobalSettingsStore::applyActiveInputs()
 {
-    // The device list may not be there yet at start: try again until it is.
-    if (inputs.getNumItems() == 0)
+    // A device may not be listed yet at start (the list fills in later, or the device is
+    // plugged in later): it is ticked when the list first shows it.
+    for (int i = 0; i < inputs.getNumItems() && ! awaitedInputNames.isEmpty(); ++i)
     {
-        if (activeInputNames.size() > 0)
-            startTimer (250);
-        return;
-    }
-    stopTimer();
-    for (int i = 0; i < inputs.getNumItems(); ++i)
-        if (activeInputNames.contains (inputs.getItem (i).name) && ! inputs.getItem (i).selected)
+        const auto name = inputs.getItem (i).name;
+        if (! awaitedInputNames.contains (name))
+            continue;
+        awaitedInputNames.removeString (name);
+        if (! inputs.getItem (i).selected)
             inputs.setSelected (i, true, true);
+    }
 }
 
-void GlobalSettingsStore::timerCallback()
+void GlobalSettingsStore::inputListChanged()
 {
     applyActiveInputs();
 }

@@ -9,7 +9,7 @@
     loopback switch, the humanizer and poly timings, zoom and window size, the
     quick-load slots and the browser remote's switch. Written when the program closes, read when it has been built.
     Message thread only. */
-class GlobalSettingsStore : private juce::Timer
+class GlobalSettingsStore : private InputDeviceListModel::Listener
 {
 public:
     /** What it reads and sets besides the settings and the input list. */
@@ -33,6 +33,8 @@ public:
 
     GlobalSettingsStore (SettingsModel& settings, InputDeviceListModel& inputs, Hooks hooks);
     ~GlobalSettingsStore() override;
+    GlobalSettingsStore (const GlobalSettingsStore&) = delete;
+    GlobalSettingsStore& operator= (const GlobalSettingsStore&) = delete;
 
     /** "GlobalSave.xml" in the data folder. */
     static juce::File getFile();
@@ -62,7 +64,7 @@ public:
     const juce::StringArray& getActiveInputNames() const noexcept { return activeInputNames; }
 
 private:
-    void timerCallback() override;
+    void inputListChanged() override;
     void placeFactoryPresets();
     void applyActiveInputs();
 
@@ -74,4 +76,7 @@ private:
     juce::StringArray activeInputNames;
     /** The window's size as the file last read gave it, in fractions of the display. */
     juce::Point<float> readWindowFractions;
+    // The saved inputs not yet in the device list this run: each is ticked when it first
+    // appears (a device that goes and comes back later is offered unticked).
+    juce::StringArray awaitedInputNames;
 };

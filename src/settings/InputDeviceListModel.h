@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/ListenerSet.h"
+
 #include <juce_core/juce_core.h>
 
 #include <functional>
@@ -34,6 +36,7 @@ public:
         items = std::move (next);
         if (onListChanged != nullptr)
             onListChanged();
+        listeners.call ([] (Listener& l) { l.inputListChanged(); });
     }
 
     /** Ticks or unticks a device; with notify the engine applies the new selection. */
@@ -56,6 +59,15 @@ public:
         return -1;
     }
 
+    /** Told after every new list, after onListChanged. */
+    struct Listener
+    {
+        virtual ~Listener() = default;
+        virtual void inputListChanged() = 0;
+    };
+    void addListener (Listener* l) { listeners.add (l); }
+    void removeListener (Listener* l) { listeners.remove (l); }
+
     /** The list's items changed (a view repaints). */
     std::function<void()> onListChanged;
     /** One item's flag changed (a view repaints that row). */
@@ -65,4 +77,5 @@ public:
 
 private:
     std::vector<Item> items;
+    ListenerSet<Listener> listeners;
 };

@@ -2,6 +2,9 @@
 
 #include "perform/QuickLoadSlots.h"
 
+// The JSON reader still includes the old bind header, which otherwise asks at every build
+// for this choice; nothing here uses the placeholders.
+#define BOOST_BIND_GLOBAL_PLACEHOLDERS
 #include <boost/property_tree/json_parser.hpp>
 #include <boost/property_tree/ptree.hpp>
 

@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <map>
 #include <set>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -391,6 +392,28 @@ TEST_F (WholeProgram, AnEarlierBuildsFolderMovesAtStartWithItsSlotsAndSettings)
     EXPECT_FALSE (earlierDataFolder().exists()) << "quitting writes nothing to the earlier place";
 }
 
+namespace
+{
+/** Where the program lays out its bands in the window it shows on this screen, at the zoom
+    of the prepared settings, with the given page on. */
+MainLayout layoutOf (const WindowDriver& window, bool performPage = false)
+{
+    const auto screen = WindowDriver::screen();
+    const auto size = window.size();
+    MainLayout::Inputs in;
+    in.width = size.getWidth();
+    in.height = size.getHeight();
+    in.displayWidth = screen.getWidth();
+    in.displayHeight = screen.getHeight();
+    in.zoom = (float) SettingsModel::zoomFactorFor (SettingsModel::sliderValueForZoomFactor (0.03));
+    in.orchestrateOn = ! performPage;
+    in.performOn = performPage;
+    in.whiteKeyCount = KeyboardRange::whiteKeyCount;
+    in.matrixGridWidth = MatrixGeometry::gridWidth (in.zoom, screen.getHeight());
+    return MainLayout::compute (in);
+}
+} // namespace
+
 TEST_F (WholeProgram, TheWindowIsWorkedLikeAPersonDoes)
 {
     const auto mono = writePreset ("Mono", 1);
@@ -413,15 +436,7 @@ TEST_F (WholeProgram, TheWindowIsWorkedLikeAPersonDoes)
     ASSERT_FALSE (size.isEmpty());
 
     // Where the program puts its bands and switches in this window on this screen.
-    MainLayout::Inputs in;
-    in.width = size.getWidth();
-    in.height = size.getHeight();
-    in.displayWidth = screen.getWidth();
-    in.displayHeight = screen.getHeight();
-    in.zoom = (float) SettingsModel::zoomFactorFor (SettingsModel::sliderValueForZoomFactor (0.03));
-    in.whiteKeyCount = KeyboardRange::whiteKeyCount;
-    in.matrixGridWidth = MatrixGeometry::gridWidth (in.zoom, screen.getHeight());
-    const auto layout = MainLayout::compute (in);
+    const auto layout = layoutOf (window);
     const auto bar = MenuBar::layoutFor ((float) layout.menuBar.getWidth(), (float) layout.menuBar.getHeight());
     const auto centreOf = [] (juce::Rectangle<float> r) { return r.getCentre().toInt(); };
     const juce::Point<int> presetBandLeft { 4, layout.presetBand.getCentreY() };
@@ -548,16 +563,7 @@ TEST_F (WholeProgram, PerformPageClicksLoadWaitForTheKeysAndASwipeReachesTheRemo
     ASSERT_FALSE (size.isEmpty());
 
     // Where the program puts the menu bar and the slots in this window on this screen.
-    MainLayout::Inputs in;
-    in.width = size.getWidth();
-    in.height = size.getHeight();
-    in.displayWidth = screen.getWidth();
-    in.displayHeight = screen.getHeight();
-    in.zoom = (float) SettingsModel::zoomFactorFor (SettingsModel::sliderValueForZoomFactor (0.03));
-    in.orchestrateOn = false;
-    in.performOn = true;
-    in.whiteKeyCount = KeyboardRange::whiteKeyCount;
-    const auto layout = MainLayout::compute (in);
+    const auto layout = layoutOf (window, true);
     const auto bar = MenuBar::layoutFor ((float) layout.menuBar.getWidth(), (float) layout.menuBar.getHeight());
     const auto page = PerformGeometry::compute (layout.performPage.getWidth(), layout.performPage.getHeight(), QuickLoadSlots::numPages);
     const auto slotCentre = [&] (int slot) { return page.slotOnPage (slot, 0).getCentre() + layout.performPage.getPosition(); };
@@ -1110,6 +1116,75 @@ TEST_F (WholeProgram, ADenseHonestStreamIntoTheLoopbackIsNeverCutOff)
     const auto note = withoutSilencing (probe->waitForReceived (0, 1, 3000));
     ASSERT_EQ (note.size(), 1u);
     EXPECT_EQ (note[0].bytes, noteOn (72));
+}
+
+// ---------------------------------------------------------------------------------------
+// An idle program costs no more than its JACK client must.
+
+namespace
+{
+/** Each thread of a process: its name and how often it has blocked so far (every block is
+    followed by a wake-up). */
+std::map<juce::String, std::pair<juce::String, long>> threadBlocks (pid_t pid)
+{
+    std::map<juce::String, std::pair<juce::String, long>> threads;
+    for (const auto& task : juce::File ("/proc/" + juce::String ((int) pid) + "/task").findChildFiles (juce::File::findDirectories, false))
+    {
+        const auto name = task.getChildFile ("comm").loadFileAsString().trim();
+        long blocks = -1;
+        for (const auto& line : juce::StringArray::fromLines (task.getChildFile ("status").loadFileAsString()))
+            if (line.startsWith ("voluntary_ctxt_switches:"))
+                blocks = line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
+        if (blocks >= 0)
+            threads[task.getFileName()] = { name, blocks };
+    }
+    return threads;
+}
+} // namespace
+
+TEST_F (WholeProgram, AnIdleProgramWakesNoThreadMoreThanOnceASecondOnEitherPage)
+{
+    startApp();
+    WindowDriver window;
+    ASSERT_TRUE (window.find (appPid)) << "the program shows no window";
+    ASSERT_FALSE (WindowDriver::screen().isEmpty());
+    ASSERT_FALSE (window.size().isEmpty());
+    const auto layout = layoutOf (window);
+    const auto bar = MenuBar::layoutFor ((float) layout.menuBar.getWidth(), (float) layout.menuBar.getHeight());
+
+    // The device list is polled once a second (nothing tells of a new device); everything
+    // else sleeps until something happens. Only the JACK process thread runs every period.
+    constexpr int seconds = 10;
+    for (const auto page : { "Orchestrate", "Perform" })
+    {
+        SCOPED_TRACE (page);
+        window.click ((juce::String (page) == "Perform" ? bar.perform : bar.orchestrate).getCentre().toInt());
+        // After a click the window system's focus is asked after at growing intervals (the
+        // framework's own check, backed off to 30 s): a person who has stopped touching the
+        // program, not the moment after a click, is what is measured.
+        juce::Thread::sleep (12000);
+        const auto before = threadBlocks (appPid);
+        juce::Thread::sleep (seconds * 1000);
+        const auto after = threadBlocks (appPid);
+        ASSERT_FALSE (after.empty()) << "the program's threads cannot be read from /proc";
+
+        bool sawJackThread = false;
+        for (const auto& [tid, thread] : after)
+        {
+            const auto& [name, blocks] = thread;
+            if (name == "jack process")
+            {
+                sawJackThread = true;
+                continue;
+            }
+            const auto earlier = before.find (tid);
+            const auto woke = blocks - (earlier != before.end() ? earlier->second.second : 0);
+            std::printf ("  %s page: thread %s (%s) woke %ld times in %d s\n", page, tid.toRawUTF8(), name.toRawUTF8(), woke, seconds);
+            // One second's poll and a wake-up either side of the window.
+            EXPECT_LE (woke, seconds + 2) << "thread " << tid << " (" << name << ") woke " << woke << " times in " << seconds << " s";
+        }
+        EXPECT_TRUE (sawJackThread) << "no thread named \"jack process\": the ports did not start";
+    }
 }
 
 //==============================================================================

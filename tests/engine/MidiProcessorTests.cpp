@@ -1,5 +1,7 @@
 #include "EngineFixture.h"
 
+#include <set>
+
 using namespace partivox::test;
 
 namespace
@@ -368,8 +370,33 @@ TEST (MidiProcessor, AnyBytesAreRoutedOrDroppedWithoutHarm)
             }
             rig.advance (300);
             rig.processor.sendAllNotesOff();
-            rig.outputs.take();
+
+            // Whatever the bytes were, every note that reached a port is ended by the
+            // silencing, on its own channel (bypass passes every channel through).
+            std::map<int, std::set<std::pair<int, int>>> sounding; // port -> (channel, note)
+            int noteOns = 0;
+            for (const auto& s : rig.outputs.take())
+            {
+                // A receiver reads a note from a status byte and two data bytes below 0x80.
+                if (s.bytes.size() < 3 || s.bytes[1] >= 0x80 || s.bytes[2] >= 0x80)
+                    continue;
+                const int type = s.bytes[0] & 0xf0, channel = s.bytes[0] & 0x0f, data1 = s.bytes[1];
+                auto& notes = sounding[s.port];
+                if (type == 0x90 && s.bytes[2] > 0)
+                {
+                    notes.insert ({ channel, data1 });
+                    ++noteOns;
+                }
+                else if (type == 0x80 || type == 0x90)
+                    notes.erase ({ channel, data1 });
+                else if (type == 0xb0 && (data1 == 0x7b || data1 == 0x78))
+                    notes.erase (notes.lower_bound ({ channel, 0 }), notes.lower_bound ({ channel + 1, 0 }));
+            }
+            EXPECT_GT (noteOns, 0) << "the random input played notes";
+            for (const auto& [port, notes] : sounding)
+                for (const auto& [channel, note] : notes)
+                    ADD_FAILURE() << "voices " << voices << (bypass ? ", bypass" : "") << ": note " << note
+                                  << " on channel " << (channel + 1) << " of port " << (port + 1) << " still sounds";
         }
     }
-    SUCCEED();
 }

@@ -1,7 +1,7 @@
 // The matrix page in the real main window: what a preset load or the remote changes shows
 // in every control, keys played with the mouse reach the engine, the headers stand over
 // the port column and a slot opens its plugin editor in the window's container.
-#include "PageRig.h"
+#include "MatrixPageRig.h"
 #include "matrix/PluginInstaller.h"
 #include "remote/RemoteTrees.h"
 
@@ -9,7 +9,7 @@ using namespace partivox::test;
 
 TEST (MatrixPage, APresetLoadAndARemoteRequestShowInEveryControl)
 {
-    PageRig rig;
+    MatrixPageRig rig;
     // Something of the user's first, so that every control has to change.
     auto& matrix = rig.core().getMatrix();
     matrix.setNumActiveVoices (8);
@@ -20,17 +20,17 @@ TEST (MatrixPage, APresetLoadAndARemoteRequestShowInEveryControl)
         matrix.setInstrumentName (r, "Mine " + juce::String (r));
     }
 
-    const auto orchestra = PageRig::factoryPreset ("3 voices & mel - full orch (example)");
+    const auto orchestra = MatrixPageRig::factoryPreset ("3 voices & mel - full orch (example)");
     ASSERT_TRUE (orchestra.existsAsFile());
     rig.core().getPresets().loadPreset (orchestra.getFullPathName());
     ASSERT_TRUE (rig.core().getPresets().didLastLoadSucceed());
     {
         SCOPED_TRACE ("preset load");
-        rig.expectControlsShow (*PageRig::readPreset (orchestra));
+        rig.expectControlsShow (*MatrixPageRig::readPreset (orchestra));
     }
 
     // The remote asks for a slot holding another preset.
-    const auto rhythm = PageRig::factoryPreset ("4 voices - 4 parts (rhythm)");
+    const auto rhythm = MatrixPageRig::factoryPreset ("4 voices - 4 parts (rhythm)");
     rig.core().getSlots().getSlot (7).setPresetFile (rhythm);
     PumpingClient remote;
     ASSERT_TRUE (remote.connect (rig.core().getRemoteServer().getPort()));
@@ -39,13 +39,13 @@ TEST (MatrixPage, APresetLoadAndARemoteRequestShowInEveryControl)
     ASSERT_TRUE (pumpUntil ([&] { return rig.core().getPresets().getCurrentPath() == rhythm.getFullPathName(); }, 3000));
     {
         SCOPED_TRACE ("remote request");
-        rig.expectControlsShow (*PageRig::readPreset (rhythm));
+        rig.expectControlsShow (*MatrixPageRig::readPreset (rhythm));
     }
 }
 
 TEST (MatrixPage, KeysPlayedWithTheMouseAreHeldKeysOfTheEngine)
 {
-    PageRig rig;
+    MatrixPageRig rig;
     auto& keyboard = rig.main->getKeyboard();
     auto& held = rig.core().getHeldNotes();
     auto& key = *keyboard.getKeyForNote (60);
@@ -60,7 +60,7 @@ TEST (MatrixPage, KeysPlayedWithTheMouseAreHeldKeysOfTheEngine)
 
     // A quick-load request while the key is held waits for it.
     auto& slots = rig.core().getSlots();
-    slots.getSlot (2).setPresetFile (PageRig::factoryPreset ("4 voices - 4 parts"));
+    slots.getSlot (2).setPresetFile (MatrixPageRig::factoryPreset ("4 voices - 4 parts"));
     slots.requestLoad (2);
     EXPECT_EQ (slots.getWaitingIndex(), 2);
 
@@ -72,7 +72,7 @@ TEST (MatrixPage, KeysPlayedWithTheMouseAreHeldKeysOfTheEngine)
 
 TEST (MatrixPage, ColumnHeadersStandOverTheFirstRowsPortSlotsAndName)
 {
-    PageRig rig;
+    MatrixPageRig rig;
     auto& main = *rig.main;
     const auto image = main.createComponentSnapshot (main.getLocalBounds(), true, 1.0f);
     const auto band = main.getLayout().presetBand;
@@ -90,7 +90,7 @@ TEST (MatrixPage, ColumnHeadersStandOverTheFirstRowsPortSlotsAndName)
 
 TEST (MatrixPage, ASlotOpensItsPluginEditorInTheWindowsContainer)
 {
-    PageRig rig;
+    MatrixPageRig rig;
     auto& matrix = rig.core().getMatrix();
     PluginInstaller::load (matrix, 0, 1,
                            PluginInstaller::create (PluginInstaller::Kind::repeater, 0, 120, PluginContext::program()));

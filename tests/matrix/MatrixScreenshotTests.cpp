@@ -1,13 +1,13 @@
 // The matrix page as a person sees it, at the three zooms the settings offer: a factory
 // preset loaded, both splits on, a chord held on the keyboard; and the same with a plugin
 // editor open.
-#include "PageRig.h"
+#include "MatrixPageRig.h"
 
 using namespace partivox::test;
 
 TEST (MatrixScreenshots, MatrixPageAtThreeZooms)
 {
-    PageRig rig;
+    MatrixPageRig rig;
     auto& core = rig.core();
     auto& main = *rig.main;
     const int chord[] = {43, 55, 64, 67, 72, 88};
@@ -17,7 +17,7 @@ TEST (MatrixScreenshots, MatrixPageAtThreeZooms)
         const auto suffix = "zoom-" + juce::String (zoom, 1) + ".png";
         SCOPED_TRACE (suffix);
         core.getSettings().set (SettingsModel::Value::zoom, zoom);
-        core.getPresets().loadPreset (PageRig::factoryPreset ("3 voices & mel - full orch (example)").getFullPathName());
+        core.getPresets().loadPreset (MatrixPageRig::factoryPreset ("3 voices & mel - full orch (example)").getFullPathName());
         ASSERT_TRUE (core.getPresets().didLastLoadSucceed());
         for (int note : chord)
             core.getHeldNotes().processMessage (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100));

@@ -51,7 +51,7 @@ juce::MidiMessage noteOff (int note)
 
 TEST (PerformPage, SlotTwentyOneOpensPageTwoAtTheTopLeft)
 {
-    PageRig rig;
+    PerformPageRig rig;
     auto& page = rig.page;
     const auto& g = page.getGeometry();
     const auto topLeft = boundsOnPage (page, 0);
@@ -92,7 +92,7 @@ TEST (PerformPage, SlotTwentyOneOpensPageTwoAtTheTopLeft)
 
 TEST (PerformPage, AClickLoadsOnlyWithinFourPixelsOnBothAxes)
 {
-    PageRig rig;
+    PerformPageRig rig;
     rig.place (6, "Seven");
     struct Case
     {
@@ -124,7 +124,7 @@ TEST (PerformPage, AClickLoadsOnlyWithinFourPixelsOnBothAxes)
 
 TEST (PerformPage, ASwipeTurnsThePageOnlyBeyondThirtyPercentOfTheGrid)
 {
-    PageRig rig (1000, 600);
+    PerformPageRig rig (1000, 600);
     const auto gridWidth = rig.page.getGeometry().grid.getWidth();
     ASSERT_EQ (gridWidth, 900) << "30 % is then exactly 270 pixels";
 
@@ -177,7 +177,7 @@ TEST (PerformPage, ASwipeTurnsThePageOnlyBeyondThirtyPercentOfTheGrid)
 
 TEST (PerformPage, SlotsDrawEveryState)
 {
-    PageRig rig;
+    PerformPageRig rig;
     rig.place (1, "Assigned");
     rig.place (2, "Selected");
     rig.place (3, "Waiting");
@@ -235,7 +235,7 @@ TEST (PerformPage, SlotsDrawEveryState)
 
 TEST (PerformPage, FacesShowTheNameTheSplitsAndVoicesAndTheInstruments)
 {
-    PageRig rig;
+    PerformPageRig rig;
     const juce::String forty ("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmn");
     rig.fileToChoose = writePresetFile (rig.folder.getChildFile ("Tutti.xml"), 8, {"Violins", "", forty});
     ASSERT_EQ (forty.length(), 40);
@@ -261,7 +261,7 @@ TEST (PerformPage, FacesShowTheNameTheSplitsAndVoicesAndTheInstruments)
 
 TEST (PerformPage, TheRightButtonOpensTheSlotMenuWhoseItemsActOnTheSlot)
 {
-    PageRig rig;
+    PerformPageRig rig;
     auto& box = rig.page.getSlotView (12).getMenuBox();
     rig.fileToSave = writePresetFile (rig.folder.getChildFile ("Created.xml"), 4);
 
@@ -305,7 +305,7 @@ TEST (PerformPage, TheRightButtonOpensTheSlotMenuWhoseItemsActOnTheSlot)
 
 TEST (PerformPage, ADoubleClickOnTheNameRenamesAndARefusedNameSaysWhy)
 {
-    PageRig rig;
+    PerformPageRig rig;
     const auto strings = rig.place (2, "Strings");
     rig.slots.getSlot (9).setPresetFile (strings);
     writePresetFile (rig.folder.getChildFile ("Brass.xml"), 2);
@@ -360,7 +360,7 @@ TEST (PerformPage, ADoubleClickOnTheNameRenamesAndARefusedNameSaysWhy)
 
 TEST (PerformPage, ASelectionChangeRepaintsTheTwoSlotsThatChangedNotThePage)
 {
-    PageRig rig;
+    PerformPageRig rig;
     rig.place (3, "Three");
     rig.place (14, "Fourteen");
     rig.place (5, "Five");

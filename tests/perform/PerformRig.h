@@ -69,9 +69,9 @@ inline float innerEdgeBrightness (QuickLoadSlotView& view)
 
 /** The perform page over quick-load slots of its own, in a window, with a preset manager
     reduced to a record of its loads and dialogs that answer what the test set. */
-struct PageRig
+struct PerformPageRig
 {
-    explicit PageRig (int width = 1000, int height = 600)
+    explicit PerformPageRig (int width = 1000, int height = 600)
     {
         folder.createDirectory();
         slots.services.loadPreset = [this] (const juce::File& f)
@@ -95,7 +95,7 @@ struct PageRig
         pumpMessages (20);
     }
 
-    ~PageRig()
+    ~PerformPageRig()
     {
         window.clearContentComponent();
         folder.deleteRecursively();

@@ -175,11 +175,19 @@ TEST_F (GlobalSaveTest, ADeviceThatAppearsLaterIsStillSelected)
     store.start();
     EXPECT_EQ (store.getActiveInputNames(), juce::StringArray ("Keys"));
 
-    partivox::test::pumpMessages (600);
+    // The list fills in without the saved device, then shows it: ticked as it appears,
+    // without waiting for a timer.
+    inputs.setDeviceNames ({ "Pad" });
+    EXPECT_FALSE (inputs.getItem (0).selected);
     inputs.setDeviceNames ({ "Pad", "Keys" });
-    partivox::test::pumpMessages (400);
     EXPECT_TRUE (inputs.getItem (1).selected);
     EXPECT_FALSE (inputs.getItem (0).selected);
+    EXPECT_EQ (selections, 1);
+
+    // Once found, a device that goes and comes back is offered unticked.
+    inputs.setDeviceNames ({ "Pad" });
+    inputs.setDeviceNames ({ "Pad", "Keys" });
+    EXPECT_FALSE (inputs.getItem (1).selected);
     EXPECT_EQ (selections, 1);
 }
 

@@ -16,9 +16,9 @@ namespace
 {
 /** The settings page alone in a window, over models of its own, with its dialogs, files
     and links recorded instead of opened. */
-struct PageRig
+struct SettingsPageRig
 {
-    PageRig()
+    SettingsPageRig()
     {
         page = std::make_unique<SettingsPage> (settings, inputs, 568);
         page->showLoopbackWarning = [this] { ++warnings; };
@@ -31,7 +31,7 @@ struct PageRig
         partivox::test::pumpMessages (20);
     }
 
-    ~PageRig() { window.clearContentComponent(); }
+    ~SettingsPageRig() { window.clearContentComponent(); }
 
     /** Clicks a value label, types into its editor and presses Return. */
     void typeInto (Value v, const juce::String& text)
@@ -67,7 +67,7 @@ struct PageRig
 
 TEST (SettingsPage, TypedValuesAreKeptInRangeAndShownInTheirShortestText)
 {
-    PageRig rig;
+    SettingsPageRig rig;
     struct Case
     {
         Value value;
@@ -101,7 +101,7 @@ TEST (SettingsPage, TypedValuesAreKeptInRangeAndShownInTheirShortestText)
 
 TEST (SettingsPage, SlidersFollowTheModelAndDoubleOrAltClickReturnToDefaults)
 {
-    PageRig rig;
+    SettingsPageRig rig;
     auto& g = *rig.gestures;
 
     // A change made elsewhere (the global settings, the remote) shows at once.
@@ -110,25 +110,25 @@ TEST (SettingsPage, SlidersFollowTheModelAndDoubleOrAltClickReturnToDefaults)
     EXPECT_DOUBLE_EQ (rig.page->getSlider (Value::memoryResetTime).getValue(), 5000.0);
 
     auto& memory = rig.page->getSlider (Value::memoryResetTime);
-    g.doubleClick (memory, PageRig::along (memory, 0.8f));
+    g.doubleClick (memory, SettingsPageRig::along (memory, 0.8f));
     EXPECT_DOUBLE_EQ (rig.settings.getMemoryResetTime(), 1000.0);
     EXPECT_EQ (rig.page->getValueLabel (Value::memoryResetTime).getText(), juce::String ("1000"));
 
     auto& wait = rig.page->getSlider (Value::waitTime);
-    g.click (wait, PageRig::along (wait, 0.9f));
+    g.click (wait, SettingsPageRig::along (wait, 0.9f));
     EXPECT_GT (rig.settings.getWaitTime(), 70.0f) << "a click moves the slider there";
-    g.click (wait, PageRig::along (wait, 0.9f), juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::altModifier);
+    g.click (wait, SettingsPageRig::along (wait, 0.9f), juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::altModifier);
     EXPECT_DOUBLE_EQ (rig.settings.getWaitTime(), 25.0);
 
     // The humanizer amounts have no default: a double-click just moves them.
     auto& timing = rig.page->getSlider (Value::noteTiming);
-    g.doubleClick (timing, PageRig::along (timing, 0.9f));
+    g.doubleClick (timing, SettingsPageRig::along (timing, 0.9f));
     EXPECT_GT (rig.settings.getNoteTiming(), 0.7f);
 }
 
 TEST (SettingsPage, ZoomGoesToTheModelWhileDraggingAndAStoredFactorRestoresTheSlider)
 {
-    PageRig rig;
+    SettingsPageRig rig;
     auto& zoom = rig.page->getSlider (Value::zoom);
     int zoomChanges = 0;
     struct Counter : SettingsModel::Listener
@@ -139,11 +139,11 @@ TEST (SettingsPage, ZoomGoesToTheModelWhileDraggingAndAStoredFactorRestoresTheSl
     } counter (zoomChanges);
     rig.settings.addListener (&counter);
 
-    rig.gestures->press (zoom, PageRig::along (zoom, 0.5f));
-    rig.gestures->drag (zoom, PageRig::along (zoom, 0.8f));
+    rig.gestures->press (zoom, SettingsPageRig::along (zoom, 0.5f));
+    rig.gestures->drag (zoom, SettingsPageRig::along (zoom, 0.8f));
     EXPECT_GE (zoomChanges, 2) << "the window follows the drag, not only its end";
-    rig.gestures->drag (zoom, PageRig::along (zoom, 1.5f));
-    rig.gestures->release (zoom, PageRig::along (zoom, 1.5f));
+    rig.gestures->drag (zoom, SettingsPageRig::along (zoom, 1.5f));
+    rig.gestures->release (zoom, SettingsPageRig::along (zoom, 1.5f));
     EXPECT_DOUBLE_EQ (rig.settings.getZoom(), 2.5);
     EXPECT_NEAR (SettingsModel::zoomFactorFor (rig.settings.getZoom()), 0.06, 1e-12);
     EXPECT_EQ (rig.page->getValueLabel (Value::zoom).getText(), juce::String ("2.5"));
@@ -161,7 +161,7 @@ TEST (SettingsPage, ZoomGoesToTheModelWhileDraggingAndAStoredFactorRestoresTheSl
 
 TEST (SettingsPage, LoopbackWarnsOncePerTickOnlyOnItsLeftPartAndNeverOnRestore)
 {
-    PageRig rig;
+    SettingsPageRig rig;
     auto& row = rig.page->getLoopbackRow();
     const auto at = [&row] (float fraction)
     { return juce::Point<float> (fraction * (float) row.getWidth(), 0.5f * (float) row.getHeight()); };
@@ -225,7 +225,7 @@ TEST (SettingsPage, LoopbackWarnsOncePerTickOnlyOnItsLeftPartAndNeverOnRestore)
 
 TEST (SettingsPage, ClosesOnItsButtonAndOnAReleaseOutsideThePanelOnly)
 {
-    PageRig rig;
+    SettingsPageRig rig;
     const auto panel = rig.page->getPanelBounds();
     EXPECT_EQ (panel.getHeight(), 511) << "0.9 of the window's minimum height";
     EXPECT_LE (panel.getCentre().getDistanceFrom (rig.page->getLocalBounds().getCentre()), 1) << "centred";
@@ -242,7 +242,7 @@ TEST (SettingsPage, ClosesOnItsButtonAndOnAReleaseOutsideThePanelOnly)
 
 TEST (SettingsPage, LinksOpenTheManualTheRemoteSetUpAndTheSite)
 {
-    PageRig rig;
+    SettingsPageRig rig;
     EXPECT_EQ (rig.page->getHelpLink().getButtonText(), juce::String ("Partivox ") + PartivoxVersion::text + " Help");
 
     rig.gestures->click (rig.page->getHelpLink());
@@ -292,7 +292,7 @@ TEST (SettingsPage, LinksOpenTheManualTheRemoteSetUpAndTheSite)
 
 TEST (InputList, RowsFollowTheDevicesKeepTicksByNameAndScroll)
 {
-    PageRig rig;
+    SettingsPageRig rig;
     auto& list = rig.page->getInputList();
     int applied = 0;
     rig.inputs.onSelectionChanged = [&] { ++applied; };

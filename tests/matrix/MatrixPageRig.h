@@ -10,9 +10,9 @@ namespace partivox::test
 {
 /** The real main window at 1440 x 1000 showing the matrix page: no ports, a remote server on a
     free loopback port that announces nowhere, no update check, no dialogs, a fresh data folder. */
-struct PageRig
+struct MatrixPageRig
 {
-    PageRig()
+    MatrixPageRig()
     {
         PresetManager::getDataFolder().deleteRecursively();
         MainComponent::Options o;
@@ -32,7 +32,7 @@ struct PageRig
         pumpMessages (30);
     }
 
-    ~PageRig()
+    ~MatrixPageRig()
     {
         juce::PopupMenu::dismissAllActiveMenus();
         window.clearContentComponent();
