@@ -146,7 +146,9 @@ TEST_F (GlobalSaveTest, ARunWithoutADisplayKeepsTheWindowSizeItRead)
         EXPECT_FLOAT_EQ ((float) zoom[GlobalSaveIds::windowSizeY], c.expectedY);
         // The zoom is the settings' own, never a first-run figure worked out against no pixels.
         if (c.expectedZoom >= 0.0)
+        {
             EXPECT_NEAR ((double) zoom[GlobalSaveIds::zoom], c.expectedZoom, 1e-6);
+        }
     }
 }
 
