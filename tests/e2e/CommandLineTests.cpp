@@ -157,7 +157,12 @@ TEST_F (WithoutAWindow, PlaysThroughBothRemotesAndEndsOnASignalLikeAConfirmedQui
         ASSERT_TRUE (rig.settingsFile().deleteFile());
         rig.remote.close();
         EXPECT_EQ (rig.program.stop (signal), 0) << rig.program.errors();
-        EXPECT_TRUE (rig.program.output().contains ("Shutting down 1Shutting down 2Shutting down 3")) << rig.program.output();
+        // The three steps of the quit path, in order (notes still queued at the signal may
+        // report their gone owner in between).
+        const auto output = rig.program.output();
+        const auto first = output.indexOf ("Shutting down 1"), second = output.indexOf ("Shutting down 2"),
+                   third = output.indexOf ("Shutting down 3");
+        EXPECT_TRUE (first >= 0 && first < second && second < third) << output;
         auto saved = SafeXml::load (rig.settingsFile());
         ASSERT_NE (saved, nullptr) << "the settings were not saved";
         const auto tree = juce::ValueTree::fromXml (*saved);
