@@ -8,7 +8,9 @@ LOCK := flock /tmp/partivox-build.lock
 # Paths below the checkout are hashed relative to it, so other checkouts share the compiler cache.
 export CCACHE_BASEDIR := $(CURDIR)
 
-.PHONY: all deps configure build run test tsan bench bench-idle format clean screenshots fuzz-build fuzz-presets fuzz-globalsave fuzz-remote
+PREFIX ?= /usr/local
+
+.PHONY: all deps configure build run test install package tsan bench bench-idle format clean screenshots fuzz-build fuzz-presets fuzz-globalsave fuzz-remote
 
 all: build
 
@@ -26,6 +28,15 @@ run: build
 
 test: build
 	@cd $(BUILD_DIR) && xvfb-run -a -s "-screen 0 1440x1000x24" ctest --output-on-failure -j $(JOBS)
+
+# Installs the program under PREFIX (default /usr/local; DESTDIR is honoured): the program as
+# `partivox`, its desktop entry, icons, metainfo, man page, manual and systemd user unit.
+install: build
+	@cmake --install $(BUILD_DIR) --prefix $(PREFIX) --strip
+
+# The Debian package, build/partivox_<version>_<arch>.deb: `apt-get install ./build/partivox_*.deb`.
+package: build
+	@$(LOCK) cmake --build $(BUILD_DIR) --target package
 
 # The engine tests under ThreadSanitizer.
 tsan: deps

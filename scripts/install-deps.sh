@@ -17,6 +17,8 @@ packages=(
   groff img2pdf poppler-utils man-db
   libboost-dev libqrencode-dev
   chromium chromium-driver zbar-tools
+  librsvg2-bin binutils dpkg-dev lintian desktop-file-utils appstream
+  pipewire pipewire-bin pipewire-jack
 )
 if [ "${1:-}" = "fuzz" ]; then
   packages+=(clang libclang-rt-14-dev)

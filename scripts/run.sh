@@ -7,6 +7,8 @@ app=$(find "$build_dir" -type f -name Partivox -perm -u+x | head -n 1)
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display is set. To start Partivox on a virtual display:"
   echo "  xvfb-run -a -s '-screen 0 1440x1000x24' $app"
+  echo "or without a window, driven by the tablet or browser remote:"
+  echo "  $app --no-window"
   exit 1
 fi
 exec "$app"

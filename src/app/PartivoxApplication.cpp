@@ -2,10 +2,43 @@
 
 #include "PartivoxVersion.h"
 #include "app/QuitDialog.h"
-#include "app/MainComponent.h"
 #include "files/DataFolder.h"
 #include "looks/Palette.h"
 #include "presets/GlobalSettingsStore.h"
+#include "web/WebPage.h"
+
+namespace
+{
+/** The program's icon (the one the desktop entry names and the browser remote's page
+    shows), drawn at the size window managers like to scale down from. */
+juce::Image makeWindowIcon()
+{
+    const auto svg = WebPage::find ("/icon.svg");
+    if (! svg.has_value())
+        return {};
+    const auto xml = juce::parseXML (juce::String::fromUTF8 (svg->data, (int) svg->size));
+    const auto drawable = xml != nullptr ? juce::Drawable::createFromSVG (*xml) : nullptr;
+    if (drawable == nullptr)
+        return {};
+    juce::Image icon (juce::Image::ARGB, 128, 128, true);
+    juce::Graphics g (icon);
+    drawable->drawWithin (g, icon.getBounds().toFloat(), juce::RectanglePlacement::centred, 1.0f);
+    return icon;
+}
+} // namespace
+
+PartivoxApplication::PartivoxApplication (StartOptions options) : startOptions (options) {}
+
+MainComponent::Options PartivoxApplication::programOptionsFor (const StartOptions& options)
+{
+    MainComponent::Options program;
+    if (options.remotePort > 0)
+        program.core.remote.port = options.remotePort;
+    program.core.web.portOverride = options.webPort;
+    if (! options.checkForUpdates)
+        program.updateSite = juce::URL();
+    return program;
+}
 
 const juce::String PartivoxApplication::getApplicationName() { return "Partivox"; }
 const juce::String PartivoxApplication::getApplicationVersion() { return PartivoxVersion::text; }
@@ -15,7 +48,11 @@ void PartivoxApplication::initialise (const juce::String&)
 {
     // Before anything reads the data folder: an earlier build's folder moves to its place.
     DataFolder::moveFromEarlierPlace (GlobalSettingsStore::rewriteSlotPaths);
-    mainWindow = std::make_unique<MainWindow> (getApplicationName());
+    auto program = programOptionsFor (startOptions);
+    if (startOptions.showWindow)
+        mainWindow = std::make_unique<MainWindow> (getApplicationName(), std::move (program));
+    else
+        windowless = std::make_unique<WindowlessProgram> (std::move (program.core), program.updateSite);
     // A termination signal quits as a confirmed quit does, without asking.
     quitSignals = std::make_unique<QuitSignals> ([this] { quit(); });
 }
@@ -24,6 +61,7 @@ void PartivoxApplication::shutdown()
 {
     quitSignals = nullptr;
     mainWindow = nullptr;
+    windowless = nullptr;
 }
 
 void PartivoxApplication::anotherInstanceStarted (const juce::String&) {}
@@ -37,6 +75,13 @@ MainComponent* PartivoxApplication::getMainComponent() const
 
 void PartivoxApplication::systemRequestedQuit()
 {
+    // Without a window there is nobody to ask (the framework's own requests end here too).
+    if (windowless != nullptr)
+    {
+        quit();
+        return;
+    }
+
     auto* dialog = new QuitDialog();
     dialog->setSize (300, 150);
     dialog->onYes = [this] { quitConfirmed = true; };
@@ -63,7 +108,7 @@ void PartivoxApplication::systemRequestedQuit()
         quit();
 }
 
-PartivoxApplication::MainWindow::MainWindow (const juce::String& name)
+PartivoxApplication::MainWindow::MainWindow (const juce::String& name, MainComponent::Options options)
     : DocumentWindow (name,
                       juce::Desktop::getInstance().getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
                       DocumentWindow::allButtons)
@@ -75,9 +120,11 @@ PartivoxApplication::MainWindow::MainWindow (const juce::String& name)
     setResizeLimits (MainComponent::minimumWidth, MainComponent::minimumHeight, MainComponent::maximumSize,
                      MainComponent::maximumSize);
     setResizable (true, true);
-    setContentOwned (new MainComponent(), true);
+    setContentOwned (new MainComponent (std::move (options)), true);
     setTopLeftPosition (getX(), getY() - getTitleBarHeight());
     setVisible (true);
+    if (auto* peer = getPeer())
+        peer->setIcon (makeWindowIcon());
 }
 
 void PartivoxApplication::MainWindow::focusGained (FocusChangeType)

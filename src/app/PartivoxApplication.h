@@ -2,16 +2,19 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "app/CommandLine.h"
+#include "app/MainComponent.h"
 #include "app/QuitSignals.h"
-
-class MainComponent;
+#include "app/WindowlessProgram.h"
 
 /** The application object: owns the one main window and routes every quit request
-    through the confirmation dialog. */
+    through the confirmation dialog. Started with --no-window it owns the program without a
+    window instead, which only a termination signal ends. */
 class PartivoxApplication : public juce::JUCEApplication
 {
 public:
-    PartivoxApplication() = default;
+    /** The options are those the command line gave (the defaults: a windowed start). */
+    explicit PartivoxApplication (StartOptions options = {});
 
     const juce::String getApplicationName() override;
     const juce::String getApplicationVersion() override;
@@ -27,7 +30,7 @@ public:
     class MainWindow : public juce::DocumentWindow
     {
     public:
-        explicit MainWindow (const juce::String& name);
+        MainWindow (const juce::String& name, MainComponent::Options options);
         void closeButtonPressed() override;
         /** The content takes the focus whenever the window gets it, so the shortcuts work
             from the moment the window is shown. */
@@ -40,10 +43,15 @@ public:
     MainWindow* getMainWindow() const noexcept { return mainWindow.get(); }
     bool isQuitConfirmed() const noexcept { return quitConfirmed; }
 
+    /** What the options ask of the core and the update check, with or without a window. */
+    static MainComponent::Options programOptionsFor (const StartOptions& options);
+
 private:
     MainComponent* getMainComponent() const;
 
+    const StartOptions startOptions;
     bool quitConfirmed = false;
     std::unique_ptr<MainWindow> mainWindow;
+    std::unique_ptr<WindowlessProgram> windowless;
     std::unique_ptr<QuitSignals> quitSignals;
 };

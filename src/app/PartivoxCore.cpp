@@ -28,7 +28,7 @@ PartivoxCore::PartivoxCore (Options options)
       slots (heldNotes),
       remoteSync (server, slots, switches, matrix),
       webRemote (slots, switches, options.web),
-      globalSettings (settings, inputs, makeGlobalSettingsHooks()),
+      globalSettings (settings, inputs, makeGlobalSettingsHooks (std::move (options.getDisplayArea))),
       currentSetup (presets, { [this] { return slots.getSelectedIndex(); },
                                [this] (int slot) {
                                    if (QuickLoadSlots::isValidIndex (slot))
@@ -125,9 +125,10 @@ PartivoxCore::~PartivoxCore()
     matrix.onPluginOutput = nullptr;
 }
 
-GlobalSettingsStore::Hooks PartivoxCore::makeGlobalSettingsHooks()
+GlobalSettingsStore::Hooks PartivoxCore::makeGlobalSettingsHooks (std::function<juce::Rectangle<int>()> getDisplayArea)
 {
     GlobalSettingsStore::Hooks h;
+    h.getDisplayArea = std::move (getDisplayArea);
     h.getNumSlots = [this] { return slots.getNumSlots(); };
     h.getSlotFile = [this] (int i) {
         const auto& path = slots.getSlot (i).getPresetFile();

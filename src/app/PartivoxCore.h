@@ -50,6 +50,10 @@ public:
         /** The browser remote: every interface, the port stored in the settings (45455 by
             default) unless portOverride names one for this run; the key in the data folder. */
         WebRemote::Options web;
+        /** The usable area of the main display, which the window sizes kept in the settings
+            are fractions of; the framework's displays when unset. A run without a window
+            gives an empty area: there is no display to ask. */
+        std::function<juce::Rectangle<int>()> getDisplayArea;
     };
 
     PartivoxCore() : PartivoxCore (Options()) {}
@@ -86,7 +90,7 @@ private:
         loopback off, with the reason for the page and standard output, and every port
         silenced. Message thread. */
     void stopLoopbackFeedback();
-    GlobalSettingsStore::Hooks makeGlobalSettingsHooks();
+    GlobalSettingsStore::Hooks makeGlobalSettingsHooks (std::function<juce::Rectangle<int>()> getDisplayArea);
     /** The selected slot changed: the current set-up is kept again. */
     void selectionChanged() override;
 

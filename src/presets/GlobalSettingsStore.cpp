@@ -147,9 +147,10 @@ void GlobalSettingsStore::save()
 
     juce::ValueTree zoomTree (zoomSettings);
     const auto area = displayArea (hooks);
-    const auto usableWidth = (float) juce::jmax (1, area.getWidth());
-    const auto usableHeight = (float) juce::jmax (1, area.getHeight());
-    if (firstRun)
+    const auto usableWidth = (float) area.getWidth();
+    const auto usableHeight = (float) area.getHeight();
+    const auto window = hooks.getWindowSize != nullptr ? hooks.getWindowSize() : juce::Rectangle<int>();
+    if (firstRun && ! area.isEmpty())
     {
         zoomTree.setProperty (zoom, (double) (35.559998f / usableHeight), nullptr);
         zoomTree.setProperty (windowSizeX, (double) (960.00006f / usableWidth), nullptr);
@@ -157,10 +158,13 @@ void GlobalSettingsStore::save()
     }
     else
     {
-        const auto window = hooks.getWindowSize != nullptr ? hooks.getWindowSize() : juce::Rectangle<int>();
         zoomTree.setProperty (zoom, SettingsModel::zoomFactorFor (settings.getZoom()), nullptr);
-        zoomTree.setProperty (windowSizeX, (double) ((float) window.getWidth() / usableWidth), nullptr);
-        zoomTree.setProperty (windowSizeY, (double) ((float) window.getHeight() / usableHeight), nullptr);
+        // Without a window or a display (a run with no window) the sizes are not this run's
+        // to change: the ones read are written back, so the next windowed start opens as
+        // the last one closed.
+        const bool measured = ! firstRun && ! window.isEmpty() && ! area.isEmpty();
+        zoomTree.setProperty (windowSizeX, measured ? (double) ((float) window.getWidth() / usableWidth) : (double) readWindowFractions.x, nullptr);
+        zoomTree.setProperty (windowSizeY, measured ? (double) ((float) window.getHeight() / usableHeight) : (double) readWindowFractions.y, nullptr);
     }
     tree.appendChild (zoomTree, nullptr);
 
@@ -253,6 +257,7 @@ void GlobalSettingsStore::apply (const juce::XmlElement* document)
     settings.set (SettingsModel::Value::zoom, SettingsModel::sliderValueForZoomFactor (number (zoomTree, zoom)));
     const auto fx = number (zoomTree, windowSizeX);
     const auto fy = number (zoomTree, windowSizeY);
+    readWindowFractions = { juce::jmax (0.0f, fx), juce::jmax (0.0f, fy) };
     if (hooks.setCurrentWindowSize != nullptr && fx > 0.0f && fy > 0.0f)
         hooks.setCurrentWindowSize (fx, fy);
 

@@ -80,6 +80,8 @@ private:
     bool toldUnreadable = false;
     juce::String lastWriteError;
     juce::StringArray activeInputNames;
+    /** The window's size as the file last read gave it, in fractions of the display. */
+    juce::Point<float> readWindowFractions;
     // The saved inputs not yet in the device list this run: each is ticked when it first
     // appears (a device that goes and comes back later is offered unticked).
     juce::StringArray awaitedInputNames;

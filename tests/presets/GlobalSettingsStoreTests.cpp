@@ -104,6 +104,54 @@ TEST_F (GlobalSaveTest, SettingsRoundTrip)
     }
 }
 
+// A run without a window has no window size and no display to measure against: it must
+// neither write a size of zero over the one the last windowed run left, nor work out first-run
+// sizes against a display of no pixels.
+TEST_F (GlobalSaveTest, ARunWithoutADisplayKeepsTheWindowSizeItRead)
+{
+    struct Case
+    {
+        const char* name;
+        const char* fileBefore; // nullptr: a first run
+        float expectedX, expectedY;
+        double expectedZoom; // below 0: not looked at
+    };
+    const Case cases[] = {
+        { "sizes kept", "<GlobalSaveTree><ZoomSettings Zoom=\"0.04\" WindowSizeX=\"0.7\" WindowSizeY=\"0.55\"/></GlobalSaveTree>", 0.7f, 0.55f, 0.04 },
+        { "file without sizes", "<GlobalSaveTree/>", 0.0f, 0.0f, -1.0 },
+        { "first run", nullptr, 0.0f, 0.0f, 0.03 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        GlobalSettingsStore::getFile().deleteFile();
+        if (c.fileBefore != nullptr)
+        {
+            GlobalSettingsStore::getFile().getParentDirectory().createDirectory();
+            GlobalSettingsStore::getFile().replaceWithText (c.fileBefore);
+        }
+        SettingsModel fresh;
+        auto h = hooks();
+        h.getWindowSize = nullptr;
+        h.setCurrentWindowSize = nullptr;
+        h.getDisplayArea = [] { return juce::Rectangle<int>(); };
+        {
+            GlobalSettingsStore store (fresh, inputs, h);
+            store.start();
+            store.finishStart();
+            store.save();
+        }
+        const auto zoom = savedTree().getChildWithName (GlobalSaveIds::zoomSettings);
+        EXPECT_FLOAT_EQ ((float) zoom[GlobalSaveIds::windowSizeX], c.expectedX);
+        EXPECT_FLOAT_EQ ((float) zoom[GlobalSaveIds::windowSizeY], c.expectedY);
+        // The zoom is the settings' own, never a first-run figure worked out against no pixels.
+        if (c.expectedZoom >= 0.0)
+        {
+            EXPECT_NEAR ((double) zoom[GlobalSaveIds::zoom], c.expectedZoom, 1e-6);
+        }
+    }
+}
+
 TEST_F (GlobalSaveTest, SelectedInputsAreNumberedOverTheSelectedOnes)
 {
     inputs.setDeviceNames ({ "A", "B", "C", "D", "E" });
