@@ -82,7 +82,15 @@ void PartivoxApplication::systemRequestedQuit()
         return;
     }
 
+    if (auto* open = quitQuestion.getComponent())
+    {
+        if (auto* window = open->getTopLevelComponent())
+            window->toFront (true);
+        return;
+    }
+
     auto* dialog = new QuitDialog();
+    quitQuestion = dialog;
     dialog->setSize (300, 150);
     dialog->onYes = [this] { quitConfirmed = true; };
 

@@ -51,6 +51,10 @@ private:
 
     const StartOptions startOptions;
     bool quitConfirmed = false;
+    // The quit question while it is open: a second request (a second click on the close
+    // button, a repeated request of the window manager) brings it forward instead of
+    // opening another one beneath it that would keep the program running.
+    juce::Component::SafePointer<juce::Component> quitQuestion;
     std::unique_ptr<MainWindow> mainWindow;
     std::unique_ptr<WindowlessProgram> windowless;
     std::unique_ptr<QuitSignals> quitSignals;

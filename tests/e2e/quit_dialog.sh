@@ -43,6 +43,18 @@ xdotool windowfocus --sync "$dialog" key Return
 wait_for_exit 20 || fail "the program kept running after Return"
 [ "$EXIT_CODE" = 0 ] || fail "exit code $EXIT_CODE after Return"
 
+# Two close requests in a row (a double click on the close button) open one question, and
+# its answer ends the program.
+start_app
+main=$(wait_for_window "Partivox") || fail "the main window never appeared"
+dialog=$(ask_to_quit "$main")
+request_close "$main"
+sleep 1
+[ "$(own_windows --name '^Quit Partivox\?$' | wc -l)" = 1 ] || fail "a second close request opened a second question"
+xdotool windowfocus --sync "$dialog" key Return
+wait_for_exit 20 || fail "the program kept running after Return to a question asked twice"
+[ "$EXIT_CODE" = 0 ] || fail "exit code $EXIT_CODE after Return"
+
 # SIGTERM and SIGINT end it like a confirmed quit, without the question.
 for signal in TERM INT; do
   start_app
