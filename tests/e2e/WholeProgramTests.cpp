@@ -1596,8 +1596,9 @@ protected:
             });
         attackLatencies = noteLatenciesMs (notes);
         servedDuringAttack = servesAPage();
+        // Notes are timed for as long as the attack lasts, not only while it starts.
         while (!done)
-            juce::Thread::sleep (20);
+            attackLatencies.push_back (noteLatenciesMs (1)[0]);
         stop = true;
         attacker.join();
     }
@@ -1625,8 +1626,9 @@ protected:
         EXPECT_EQ (std::count (attackLatencies.begin(), attackLatencies.end(), -1.0), 0) << "notes lost during the attack";
         EXPECT_EQ (std::count (baselineLatencies.begin(), baselineLatencies.end(), -1.0), 0);
         const auto before = p95 (baselineLatencies), during = p95 (attackLatencies);
-        std::printf ("  note latency (95th percentile, worst): %.2f, %.2f ms before; %.2f, %.2f ms during; memory %+ld bytes\n",
-                     before, worst (baselineLatencies), during, worst (attackLatencies), grown);
+        std::printf ("  note latency (95th percentile, worst): %.2f, %.2f ms before; %.2f, %.2f ms during (%d notes); "
+                     "memory %+ld bytes\n",
+                     before, worst (baselineLatencies), during, worst (attackLatencies), (int) attackLatencies.size(), grown);
         EXPECT_LE (during, std::max (3.0 * before, before + 10.0));
     }
 
