@@ -107,7 +107,8 @@ void AddressList::paintEntry (juce::Graphics& g, int line, juce::Rectangle<float
     const auto keyAt = url.indexOfChar ('?');
     g.setColour (juce::Colours::white);
     g.setFont (Fonts::regular (0.12f * h));
-    for (const auto& part : {url.substring (0, keyAt < 0 ? url.length() : keyAt), keyAt < 0 ? juce::String() : url.substring (keyAt)})
+    for (const auto& part :
+         {url.substring (0, keyAt < 0 ? url.length() : keyAt), keyAt < 0 ? juce::String() : url.substring (keyAt)})
         g.drawFittedText (part, text.removeFromTop (0.17f * h).toNearestInt(), juce::Justification::centredLeft, 1, 0.6f);
 }
 

@@ -2,8 +2,8 @@
 
 #include "looks/SettingsSliderLAF.h"
 #include "looks/TextEditorLAF.h"
-#include "settings/CheckRow.h"
 #include "settings/BrowserRemoteLink.h"
+#include "settings/CheckRow.h"
 #include "settings/CloseIconButton.h"
 #include "settings/InputList.h"
 #include "settings/RemoteSetupOverlay.h"
