@@ -1544,10 +1544,12 @@ protected:
 
     /** Plays notes through the loopback one after another and returns how long each took
         from the probe's output to the program's port 1, in milliseconds (-1: it never came). */
-    std::vector<double> noteLatenciesMs (int count)
+    /** Plays count short notes, each a different key from the one before it (the first is
+        the first-th of a run of 40 keys), and times each. */
+    std::vector<double> noteLatenciesMs (int count, int first = 0)
     {
         std::vector<double> result;
-        for (int i = 0; i < count; ++i)
+        for (int i = first; i < first + count; ++i)
         {
             const auto note = (juce::uint8) (40 + i % 40);
             const std::vector<juce::uint8> on{0x90, note, 100};
@@ -1598,7 +1600,7 @@ protected:
         servedDuringAttack = servesAPage();
         // Notes are timed for as long as the attack lasts, not only while it starts.
         while (!done)
-            attackLatencies.push_back (noteLatenciesMs (1)[0]);
+            attackLatencies.push_back (noteLatenciesMs (1, (int) attackLatencies.size())[0]);
         stop = true;
         attacker.join();
     }
