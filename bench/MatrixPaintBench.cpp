@@ -35,6 +35,8 @@ struct Page
             a.listInterfaces = [] { return std::vector<DiscoveryAdvertiser::InterfaceAddress>{}; };
             return std::make_unique<DiscoveryAdvertiser> (a);
         };
+        o.core.web.server.bindAddress = "127.0.0.1";
+        o.core.web.portOverride = 0;
         o.updateSite = juce::URL();
         main = std::make_unique<MainComponent> (o);
         window.setContentNonOwned (main.get(), true);

@@ -7,6 +7,25 @@
 #include "presets/PresetDialogs.h"
 #include "settings/DeviceInUseDialog.h"
 
+namespace
+{
+/** The browser remote as the settings page sees it: its switch and its addresses to open. */
+BrowserRemoteLink browserRemoteLink (WebRemote& remote)
+{
+    BrowserRemoteLink link;
+    link.isEnabled = [&remote] { return remote.isEnabled(); };
+    link.setEnabled = [&remote] (bool on) { remote.setEnabled (on); };
+    link.addressesToOpen = [&remote]
+    {
+        std::vector<BrowserRemoteLink::Address> addresses;
+        for (const auto& a : remote.getAddressesToOpen())
+            addresses.push_back ({a.address, a.url});
+        return addresses;
+    };
+    return link;
+}
+} // namespace
+
 MainComponent::MainComponent (Options options)
     : core (std::move (options.core)),
       updateChecker (options.updateSite, PartivoxVersion::text),
@@ -41,6 +60,7 @@ MainComponent::MainComponent (Options options)
     // "Settings" switch is on, and asks that switch to close it.
     settingsPage.setAlwaysOnTop (true);
     settingsPage.onCloseRequest = [this] { core.getSwitches().setSettingsOpen (false); };
+    settingsPage.setBrowserRemote (browserRemoteLink (core.getWebRemote()));
     addChildComponent (settingsPage);
 
     bypassOverlay.setAlwaysOnTop (true);

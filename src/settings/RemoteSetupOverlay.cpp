@@ -7,11 +7,11 @@ namespace
 /** Where the parts go inside the panel, as fractions of its height. */
 struct Rows
 {
-    static constexpr float titleTop = 0.04f, titleHeight = 0.07f;
-    static constexpr float helpTop = 0.14f, helpHeight = 0.36f;
-    static constexpr float badgeTop = 0.53f, badgeHeight = 0.09f;
-    static constexpr float headingTop = 0.67f, headingHeight = 0.05f;
-    static constexpr float listTop = 0.73f, listHeight = 0.22f;
+    static constexpr float titleTop = 0.025f, titleHeight = 0.065f;
+    static constexpr float helpTop = 0.11f, helpHeight = 0.33f;
+    static constexpr float badgeTop = 0.45f, badgeHeight = 0.075f;
+    static constexpr float headingTop = 0.55f, headingHeight = 0.045f;
+    static constexpr float listTop = 0.61f, listHeight = 0.36f;
 };
 } // namespace
 
@@ -54,8 +54,8 @@ void RemoteSetupOverlay::resized()
     badge.setBounds (
         juce::Rectangle<float> (p.getCentreX() - 0.5f * badgeWidth, p.getY() + Rows::badgeTop * h, badgeWidth, badgeHeight)
             .toNearestInt());
-    addresses.setBounds (juce::Rectangle<float> (p.getX() + 0.1f * p.getWidth(), p.getY() + Rows::listTop * h,
-                                                 0.8f * p.getWidth(), Rows::listHeight * h)
+    addresses.setBounds (juce::Rectangle<float> (p.getX() + 0.07f * p.getWidth(), p.getY() + Rows::listTop * h,
+                                                 0.86f * p.getWidth(), Rows::listHeight * h)
                              .toNearestInt());
 }
 
@@ -73,12 +73,12 @@ void RemoteSetupOverlay::paint (juce::Graphics& g)
     { return juce::Rectangle<float> (p.getX() + margin, p.getY() + top * h, p.getWidth() - 2.0f * margin, height * h); };
 
     g.setColour (juce::Colours::white);
-    g.setFont (Fonts::bold (0.055f * h));
+    g.setFont (Fonts::bold (0.05f * h));
     g.drawText (title, inner (Rows::titleTop, Rows::titleHeight), juce::Justification::centred, false);
 
     g.setColour (Palette::dimText);
-    g.setFont (Fonts::regular (0.036f * h));
-    g.drawFittedText (helpText, inner (Rows::helpTop, Rows::helpHeight).toNearestInt(), juce::Justification::topLeft, 12, 1.0f);
+    g.setFont (Fonts::regular (0.031f * h));
+    g.drawFittedText (helpText, inner (Rows::helpTop, Rows::helpHeight).toNearestInt(), juce::Justification::topLeft, 14, 1.0f);
 
     g.setColour (juce::Colours::white);
     g.setFont (Fonts::bold (0.038f * h));

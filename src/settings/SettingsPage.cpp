@@ -30,11 +30,12 @@ constexpr float inputsHeading = 0.085f;
 constexpr float listX = 0.035f, listY = 0.13f, listWidth = 0.933f, listHeight = 0.2f;
 constexpr float noticeHeight = 0.032f;
 constexpr float firstSeparator = 0.43f, humanizationHeading = 0.44f, humanizerSliders = 0.5f;
-constexpr float secondSeparator = 0.705f, generalHeading = 0.715f, generalSliders = 0.781f;
-constexpr float thirdSeparator = 0.925f;
+constexpr float secondSeparator = 0.695f, generalHeading = 0.703f, generalSliders = 0.765f;
+constexpr float browserRemoteRow = 0.896f, checkRowHeight = 0.04f;
+constexpr float thirdSeparator = 0.943f;
 constexpr float sliderSpacing = 0.052f, sliderCentreX = 0.54f, sliderWidth = 0.58f, sliderHeight = 0.024f;
 constexpr float valueLabelWidth = 0.123f;
-constexpr float linksY = 0.95f, linksHeight = 0.028f;
+constexpr float linksY = 0.957f, linksHeight = 0.028f;
 } // namespace Rows
 
 int decimalsOf (double step)
@@ -131,13 +132,11 @@ SettingsPage::SettingsPage (SettingsModel& s, InputDeviceListModel& inputs, int 
     for (auto* link : {&helpLink, &remoteLink, &siteLink})
         addAndMakeVisible (*link);
 
-    // Until the browser remote serves a page of its own, the badge leads to the manual,
-    // whose chapter on the remote tells how to connect it.
-    remoteOverlay.onBadgeClicked = [this]
-    {
-        if (manual.existsAsFile() && openFile != nullptr)
-            openFile (manual);
-    };
+    // The badge leads to the browser remote's own page; while that is off, to the manual,
+    // whose chapter on the remotes tells how to connect them.
+    remoteOverlay.onBadgeClicked = [this] { openBrowserRemotePage(); };
+    browserRemoteRow.onClicked = [this] { clickBrowserRemote(); };
+    addChildComponent (browserRemoteRow);
     addChildComponent (remoteOverlay);
 
     settings.addListener (this);
@@ -189,6 +188,45 @@ void SettingsPage::clickLoopback()
     if (on && loopbackRow.getWidth() >= 1 && showLoopbackWarning != nullptr)
         showLoopbackWarning();
     settings.setLoopbackOn (on);
+}
+
+void SettingsPage::setBrowserRemote (BrowserRemoteLink link)
+{
+    browserRemote = std::move (link);
+    browserRemoteRow.setVisible (browserRemote.isConnected());
+    browserRemoteRow.setTicked (browserRemote.isConnected() && browserRemote.isEnabled());
+    remoteOverlay.getAddressList().findBrowserAddresses = browserRemote.addressesToOpen;
+}
+
+void SettingsPage::clickBrowserRemote()
+{
+    if (!browserRemote.isConnected())
+        return;
+    browserRemote.setEnabled (!browserRemote.isEnabled());
+    // The row shows what the remote took, not what was asked.
+    browserRemoteRow.setTicked (browserRemote.isEnabled());
+}
+
+void SettingsPage::openBrowserRemotePage()
+{
+    const auto addresses =
+        browserRemote.addressesToOpen != nullptr ? browserRemote.addressesToOpen() : std::vector<BrowserRemoteLink::Address>();
+    if (!addresses.empty())
+    {
+        if (openUrl != nullptr)
+            openUrl (juce::URL (addresses.front().url));
+    }
+    else if (manual.existsAsFile() && openFile != nullptr)
+    {
+        openFile (manual);
+    }
+}
+
+void SettingsPage::visibilityChanged()
+{
+    // The settings file may have switched the remote since the page last showed.
+    if (isVisible() && browserRemote.isConnected())
+        browserRemoteRow.setTicked (browserRemote.isEnabled());
 }
 
 void SettingsPage::requestClose()
@@ -250,6 +288,9 @@ void SettingsPage::resized()
     const auto w = p.getWidth(), h = p.getHeight();
     inputList.setBounds (layout.inputList);
     loopbackRow.setBounds (layout.loopbackRow);
+    browserRemoteRow.setBounds (juce::Rectangle<float> ((float) layout.inputList.getX(), p.getY() + Rows::browserRemoteRow * h,
+                                                        (float) layout.inputList.getWidth(), Rows::checkRowHeight * h)
+                                    .toNearestInt());
 
     for (int i = 0; i < SettingsModel::numValues; ++i)
     {
@@ -307,9 +348,13 @@ void SettingsPage::paint (juce::Graphics& g)
     const auto list = inputList.getBounds().toFloat();
     g.setColour (Palette::bar);
     g.fillRoundedRectangle (list, 0.04f * list.getHeight());
-    const auto row = loopbackRow.getBounds().toFloat();
     g.setColour (Palette::section);
-    g.fillRoundedRectangle (row, 0.25f * row.getHeight());
+    for (auto* checkRow : {&loopbackRow, &browserRemoteRow})
+        if (checkRow->isVisible())
+        {
+            const auto row = checkRow->getBounds().toFloat();
+            g.fillRoundedRectangle (row, 0.25f * row.getHeight());
+        }
 
     const auto& notice = settings.getLoopbackNotice();
     if (notice.isNotEmpty())

@@ -2,6 +2,7 @@
 
 #include "looks/SettingsSliderLAF.h"
 #include "looks/TextEditorLAF.h"
+#include "settings/BrowserRemoteLink.h"
 #include "settings/CheckRow.h"
 #include "settings/CloseIconButton.h"
 #include "settings/InputList.h"
@@ -14,7 +15,7 @@
 /** The settings page, laid over the whole window while the menu bar's "Settings" switch is
     on: on a panel in its middle, the MIDI input list with the loopback switch, the four
     humanizer amounts, the poly analysis and memory times and the matrix zoom (each a slider
-    with a value label that also takes typed values), links to the manual, the remote set-up
+    with a value label that also takes typed values), the browser remote's switch, links to the manual, the remote set-up
     and the maker's site, and a close button.
 
     A view over the settings values and the input list: it shows them when they change,
@@ -38,6 +39,10 @@ public:
     /** Opens a web address in the system's browser; replaceable for tests. */
     std::function<void (const juce::URL&)> openUrl;
 
+    /** Connects the browser remote: its switch gets a row in the "General" part, and the
+        remote set-up shows its addresses to open. Without it the row stays hidden. */
+    void setBrowserRemote (BrowserRemoteLink link);
+
     /** Where the panel, the input list and the loopback switch lie in a page of the given
         size (the same for every page of that size: tests that drive the real window from
         outside find them here). */
@@ -58,6 +63,7 @@ public:
     juce::Label& getValueLabel (SettingsModel::Value v) { return valueLabels[(size_t) v]; }
     InputList& getInputList() noexcept { return inputList; }
     CheckRow& getLoopbackRow() noexcept { return loopbackRow; }
+    CheckRow& getBrowserRemoteRow() noexcept { return browserRemoteRow; }
     juce::Button& getCloseButton() noexcept { return closeButton; }
     juce::Button& getHelpLink() noexcept { return helpLink; }
     juce::Button& getRemoteSetupLink() noexcept { return remoteLink; }
@@ -70,12 +76,15 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
     void mouseUp (const juce::MouseEvent&) override;
+    void visibilityChanged() override;
 
 private:
     void settingChanged (SettingsModel::Value) override;
     void loopbackChanged() override;
     void showValue (SettingsModel::Value);
     void clickLoopback();
+    void clickBrowserRemote();
+    void openBrowserRemotePage();
     void requestClose();
 
     juce::Rectangle<float> sliderArea (int index) const;
@@ -87,6 +96,8 @@ private:
 
     InputList inputList;
     CheckRow loopbackRow{"Activate Loopback Input", 0.35f};
+    CheckRow browserRemoteRow{"Browser Remote", 0.35f};
+    BrowserRemoteLink browserRemote;
     SettingsSliderLAF sliderLook;
     TextEditorLAF editorLook;
     std::array<juce::Slider, SettingsModel::numValues> sliders;

@@ -21,6 +21,7 @@ struct MainWindowRig
         MainComponent::Options o;
         o.core.makePortKit = [] { return std::make_unique<NonePortKit>(); };
         o.core.remote = partivox::test::loopbackServerOptions();
+        o.core.web = partivox::test::loopbackWebOptions();
         o.updateSite = juce::URL();
         return o;
     }

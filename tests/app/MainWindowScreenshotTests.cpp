@@ -30,6 +30,7 @@ TEST (MainWindowScreenshots, MenuBarOverlaysAndUpdateNotice)
     MainComponent::Options options;
     options.core.makePortKit = [] { return std::make_unique<NonePortKit>(); };
     options.core.remote = partivox::test::loopbackServerOptions();
+    options.core.web = partivox::test::loopbackWebOptions();
     options.updateSite = site.site();
     MainComponent main (options);
     juce::DocumentWindow window ("Partivox", Palette::background, 0);

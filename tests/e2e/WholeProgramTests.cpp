@@ -1592,10 +1592,12 @@ protected:
 
     /** Plays notes through the loopback one after another and returns how long each took
         from the probe's output to the program's port 1, in milliseconds (-1: it never came). */
-    std::vector<double> noteLatenciesMs (int count)
+    /** Plays count short notes, each a different key from the one before it (the first is
+        the first-th of a run of 40 keys), and times each. */
+    std::vector<double> noteLatenciesMs (int count, int first = 0)
     {
         std::vector<double> result;
-        for (int i = 0; i < count; ++i)
+        for (int i = first; i < first + count; ++i)
         {
             const auto note = (juce::uint8) (40 + i % 40);
             const std::vector<juce::uint8> on{0x90, note, 100};
@@ -1644,8 +1646,9 @@ protected:
             });
         attackLatencies = noteLatenciesMs (notes);
         servedDuringAttack = servesAPage();
+        // Notes are timed for as long as the attack lasts, not only while it starts.
         while (!done)
-            juce::Thread::sleep (20);
+            attackLatencies.push_back (noteLatenciesMs (1, (int) attackLatencies.size())[0]);
         stop = true;
         attacker.join();
     }
@@ -1673,8 +1676,9 @@ protected:
         EXPECT_EQ (std::count (attackLatencies.begin(), attackLatencies.end(), -1.0), 0) << "notes lost during the attack";
         EXPECT_EQ (std::count (baselineLatencies.begin(), baselineLatencies.end(), -1.0), 0);
         const auto before = p95 (baselineLatencies), during = p95 (attackLatencies);
-        std::printf ("  note latency (95th percentile, worst): %.2f, %.2f ms before; %.2f, %.2f ms during; memory %+ld bytes\n",
-                     before, worst (baselineLatencies), during, worst (attackLatencies), grown);
+        std::printf ("  note latency (95th percentile, worst): %.2f, %.2f ms before; %.2f, %.2f ms during (%d notes); "
+                     "memory %+ld bytes\n",
+                     before, worst (baselineLatencies), during, worst (attackLatencies), (int) attackLatencies.size(), grown);
         EXPECT_LE (during, std::max (3.0 * before, before + 10.0));
     }
 

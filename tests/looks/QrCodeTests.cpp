@@ -1,36 +1,11 @@
 #include "TestSupport.h"
 #include "looks/QrCode.h"
+#include "looks/QrReader.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-/** What a real reader makes of a picture: zbarimg (package zbar-tools) on a PNG of it. */
-juce::String readWithZbar (const juce::Image& image, juce::String& problem)
-{
-    if (!juce::File ("/usr/bin/zbarimg").existsAsFile())
-    {
-        problem = "zbarimg is missing: install the Debian package zbar-tools";
-        return {};
-    }
-    juce::TemporaryFile png (".png");
-    {
-        juce::FileOutputStream out (png.getFile());
-        juce::PNGImageFormat().writeImageToStream (image, out);
-    }
-    juce::ChildProcess zbar;
-    if (!zbar.start (juce::StringArray{"/usr/bin/zbarimg", "--quiet", "--raw", "-Sdisable", "-Sqrcode.enable",
-                                       png.getFile().getFullPathName()}))
-    {
-        problem = "zbarimg did not start";
-        return {};
-    }
-    const auto output = zbar.readAllProcessOutput();
-    zbar.waitForProcessToFinish (10000);
-    // The decoded text is the last line; the tool may say other things first.
-    return juce::StringArray::fromLines (output.trimEnd()).strings.getLast();
-}
-
 juce::Image paintCode (const QrCode& code, int side, juce::Rectangle<float> area)
 {
     juce::Image image (juce::Image::RGB, side, side, true);
@@ -70,7 +45,7 @@ TEST (QrCode, AReaderGetsTheAddressBackFromThePaintedCode)
         EXPECT_EQ (std::fmod (painted.getWidth(), (float) (code.getSize() + 2 * QrCode::quietZone)), 0.0f)
             << "whole pixels per module";
         juce::String problem;
-        const auto read = readWithZbar (paintCode (code, side, area), problem);
+        const auto read = partivox::test::readWithZbar (paintCode (code, side, area), problem);
         ASSERT_TRUE (problem.isEmpty()) << problem;
         EXPECT_EQ (read, url);
     }

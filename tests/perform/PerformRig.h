@@ -152,6 +152,7 @@ struct PerformWindowRig
         MainComponent::Options o;
         o.core.makePortKit = [] { return std::make_unique<NonePortKit>(); };
         o.core.remote = loopbackServerOptions();
+        o.core.web = loopbackWebOptions();
         o.updateSite = juce::URL();
         main = std::make_unique<MainComponent> (o);
         main->isTabKeyDown = [] { return false; };

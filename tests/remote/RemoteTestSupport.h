@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 #include "remote/RemoteServer.h"
 #include "remote/RemoteClient.h"
+#include "web/WebRemote.h"
 
 #include <juce_events/juce_events.h>
 
@@ -42,6 +43,18 @@ inline RemoteServer::Options loopbackServerOptions (int stallTimeoutMs = RemoteF
         a.listInterfaces = [] { return std::vector<DiscoveryAdvertiser::InterfaceAddress>{}; };
         return std::make_unique<DiscoveryAdvertiser> (a);
     };
+    return options;
+}
+
+/** The browser remote on 127.0.0.1 at a port the system picks, so a rig that builds the
+    whole program never opens the remote's port on the host's network; the addresses it
+    offers to open are one fixed private address, the same on every machine. */
+inline WebRemote::Options loopbackWebOptions()
+{
+    WebRemote::Options options;
+    options.server.bindAddress = "127.0.0.1";
+    options.portOverride = 0;
+    options.listAddresses = [] { return juce::Array<juce::IPAddress>{juce::IPAddress ("192.168.1.20")}; };
     return options;
 }
 

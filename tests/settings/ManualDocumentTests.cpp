@@ -76,6 +76,12 @@ TEST (ManualDocument, ItsPagesRenderAndShowThePicturesOfTheWindow)
         pagesWithPictures += darkPixels (image) > image.getWidth() * image.getHeight() / 20 ? 1 : 0;
     }
     EXPECT_GE (pagesWithPictures, 4);
+
+    // Both remotes are described: the tablet's port, and the browser's address with the key,
+    // its port, where the key is kept and how to switch it off.
+    const auto text = run ({"pdftotext", "-layout", pdf.getFullPathName(), "-"});
+    for (auto* expected : {"45454", "The remote in a browser", "45455", "?key=", "WebRemoteKey", "Browser Remote"})
+        EXPECT_TRUE (text.contains (expected)) << expected;
     folder.deleteRecursively();
 }
 
@@ -91,7 +97,8 @@ TEST (ManualDocument, TheManPageRenders)
     tokens.removeEmptyStrings();
     const auto words = tokens.joinIntoString (" ");
     for (auto* expected :
-         {"NAME", "divide what one keyboard plays", "SYNOPSIS", "Partivox Loopback", "GlobalSave.xml", "SEE ALSO"})
+         {"NAME", "divide what one keyboard plays", "SYNOPSIS", "Partivox Loopback", "GlobalSave.xml", "WebRemoteKey",
+          "port 45455", "http://address:45455/?key=key", "Browser Remote", "SEE ALSO"})
         EXPECT_TRUE (words.contains (expected)) << expected << " in:\n" << text;
 }
 

@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 #include "app/MainComponent.h"
 #include "looks/Palette.h"
+#include "looks/QrReader.h"
 #include "ports/NonePortKit.h"
 #include "presets/GlobalSettingsStore.h"
 #include "remote/RemoteTestSupport.h"
@@ -29,6 +30,7 @@ struct WindowRig
         MainComponent::Options o;
         o.core.makePortKit = [] { return std::make_unique<NonePortKit>(); };
         o.core.remote = partivox::test::loopbackServerOptions();
+        o.core.web = partivox::test::loopbackWebOptions();
         o.updateSite = juce::URL();
         main = std::make_unique<MainComponent> (o);
         main->showDeviceInUseDialog = [this] { ++deviceDialogs; };
@@ -121,6 +123,49 @@ TEST (SettingsInWindow, AStoredZoomAndLoopbackAreShownWithoutAWarning)
     EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0) << "no warning at start";
 }
 
+TEST (SettingsInWindow, TheBrowserRemoteRowSwitchesTheProgramsRemoteAndTheSettingsFileKeepsIt)
+{
+    juce::String saved;
+    {
+        WindowRig rig;
+        auto& remote = rig.main->getCore().getWebRemote();
+        ASSERT_TRUE (remote.isRunning());
+        EXPECT_EQ (remote.getServer()->getOptions().bindAddress, juce::String ("127.0.0.1")) << "the rig stays off the network";
+        EXPECT_NE (remote.getPort(), WebRemoteServer::defaultPort);
+
+        rig.openSettings();
+        auto& row = rig.page().getBrowserRemoteRow();
+        ASSERT_TRUE (row.isVisible());
+        EXPECT_TRUE (row.isTicked());
+        rig.gestures->click (rig.page().getRemoteSetupLink());
+        const auto& urls = rig.page().getRemoteSetupOverlay().getAddressList().getBrowserUrls();
+        ASSERT_EQ (urls.size(), 1);
+        EXPECT_EQ (urls[0], remote.getAddressesToOpen().at (0).url);
+        EXPECT_TRUE (urls[0].endsWith (juce::String (remote.getKey().getText())));
+        rig.page().getRemoteSetupOverlay().setVisible (false);
+
+        rig.gestures->click (row, {0.1f * (float) row.getWidth(), 0.5f * (float) row.getHeight()});
+        EXPECT_FALSE (remote.isEnabled());
+        EXPECT_FALSE (remote.isRunning());
+        EXPECT_FALSE (row.isTicked());
+
+        // The program saves its settings as it ends.
+        rig.window.clearContentComponent();
+        rig.main.reset();
+        saved = GlobalSettingsStore::getFile().loadFileAsString();
+    }
+    // Kept off in the settings file: the next start leaves it off and the row unticked.
+    ASSERT_TRUE (saved.contains ("<WebRemote"));
+    WindowRig again (saved);
+    EXPECT_FALSE (again.main->getCore().getWebRemote().isRunning());
+    again.openSettings();
+    auto& row = again.page().getBrowserRemoteRow();
+    EXPECT_FALSE (row.isTicked());
+    again.gestures->click (row, {0.1f * (float) row.getWidth(), 0.5f * (float) row.getHeight()});
+    EXPECT_TRUE (again.main->getCore().getWebRemote().isRunning());
+    EXPECT_TRUE (row.isTicked());
+}
+
 TEST (SettingsInWindow, AnInputThatCannotBeOpenedShowsOneDialogAndIsUnticked)
 {
     WindowRig rig;
@@ -187,6 +232,13 @@ TEST (SettingsScreenshots, PageWarningAndRemoteSetUp)
     const auto remote = snapshot();
     EXPECT_LT (remote.getPixelAt (3, 3).getBrightness(), page.getPixelAt (3, 3).getBrightness()) << "the page is dimmed";
     partivox::test::saveScreenshotIfAsked (remote, "remote-setup.png");
+    // The browser remote's entry comes first; a reader gets its address with the key back.
+    const auto& list = overlay.getAddressList();
+    ASSERT_TRUE (list.showsBrowserEntries());
+    juce::String problem;
+    EXPECT_EQ (partivox::test::readWithZbar (remote.getClippedImage (list.getBounds()), problem),
+               rig.main->getCore().getWebRemote().getAddressesToOpen().at (0).url)
+        << problem;
     overlay.setVisible (false);
 
     LoopbackWarningDialog dialog;

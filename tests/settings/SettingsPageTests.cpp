@@ -1,5 +1,6 @@
 #include "Gestures.h"
 #include "TestSupport.h"
+#include "looks/QrReader.h"
 #include "presets/GlobalSettingsStore.h"
 #include "settings/ManualFile.h"
 #include "settings/SettingsPage.h"
@@ -277,10 +278,11 @@ TEST (SettingsPage, LinksOpenTheManualTheRemoteSetUpAndTheSite)
     rig.gestures->wheel (addresses, addresses.getLocalBounds().getCentre().toFloat(), 0.2f);
     EXPECT_LT (addresses.getScrollOffset(), 8.0f * addresses.getLineHeight() - (float) addresses.getHeight());
 
-    // The badge leads to the manual's chapter on the remote.
+    // With no browser remote to open, the badge leads to the manual's chapter on the remotes.
     rig.gestures->click (overlay.getBadge());
     ASSERT_EQ (rig.openedFiles.size(), 2u);
     EXPECT_EQ (rig.openedFiles[1], ManualFile::location());
+    EXPECT_EQ (rig.openedUrls.size(), 1u);
 
     // A release inside the panel keeps the overlay; outside it hides it (and the page stays).
     rig.gestures->click (overlay, rig.page->getPanelBounds().getCentre().toFloat());
@@ -288,6 +290,79 @@ TEST (SettingsPage, LinksOpenTheManualTheRemoteSetUpAndTheSite)
     rig.gestures->click (overlay, {5.0f, 5.0f});
     EXPECT_FALSE (overlay.isVisible());
     EXPECT_EQ (rig.closeRequests, 0);
+}
+
+TEST (SettingsPage, TheBrowserRemoteRowSwitchesItAndTheSetUpShowsItsAddressesAsReadableCodes)
+{
+    SettingsPageRig rig;
+    EXPECT_FALSE (rig.page->getBrowserRemoteRow().isVisible()) << "no row without a remote";
+
+    // A remote that refuses to switch on (its port is taken) must not show a tick.
+    bool on = true, canStart = true;
+    const std::vector<BrowserRemoteLink::Address> open{
+        {"192.168.1.20", "http://192.168.1.20:45455/?key=0123456789abcdef0123456789abcdef"},
+        {"10.0.0.7", "http://10.0.0.7:45455/?key=0123456789abcdef0123456789abcdef"}};
+    BrowserRemoteLink link;
+    link.isEnabled = [&] { return on; };
+    link.setEnabled = [&] (bool b) { on = b && canStart; };
+    link.addressesToOpen = [&] { return on ? open : std::vector<BrowserRemoteLink::Address>(); };
+    rig.page->setBrowserRemote (link);
+
+    auto& row = rig.page->getBrowserRemoteRow();
+    ASSERT_TRUE (row.isVisible());
+    EXPECT_TRUE (row.isTicked());
+    EXPECT_TRUE (rig.page->getPanelBounds().contains (row.getBounds()));
+    for (int i = 0; i < SettingsModel::numValues; ++i)
+    {
+        EXPECT_FALSE (row.getBounds().intersects (rig.page->getSlider ((Value) i).getBounds())) << i;
+        EXPECT_FALSE (row.getBounds().intersects (rig.page->getValueLabel ((Value) i).getBounds())) << i;
+    }
+    EXPECT_LT (row.getBottom(), rig.page->getRemoteSetupLink().getY());
+
+    const auto clickRow = [&] { rig.gestures->click (row, {0.1f * (float) row.getWidth(), 0.5f * (float) row.getHeight()}); };
+    clickRow();
+    EXPECT_FALSE (on);
+    EXPECT_FALSE (row.isTicked());
+    canStart = false;
+    clickRow();
+    EXPECT_FALSE (row.isTicked()) << "the row shows what the remote took";
+    canStart = true;
+    clickRow();
+    EXPECT_TRUE (on);
+    EXPECT_TRUE (row.isTicked());
+
+    // The set-up lists each address with its address to open, whose code a reader reads back.
+    auto& overlay = rig.page->getRemoteSetupOverlay();
+    auto& addresses = overlay.getAddressList();
+    addresses.findAddresses = [] { return juce::Array<juce::IPAddress>{juce::IPAddress ("192.168.1.20")}; };
+    rig.gestures->click (rig.page->getRemoteSetupLink());
+    ASSERT_TRUE (overlay.isVisible());
+    ASSERT_EQ (addresses.getLines(), juce::StringArray ({"192.168.1.20", "10.0.0.7"}));
+    EXPECT_EQ (addresses.getBrowserUrls(), juce::StringArray (open[0].url, open[1].url));
+    EXPECT_TRUE (overlay.getLocalBounds().contains (addresses.getBounds()));
+    EXPECT_LE (addresses.getBottom(), rig.page->getPanelBounds().getBottom());
+    EXPECT_GE (addresses.getY(), overlay.getBadge().getBottom());
+
+    // Only one entry fits: a reader finds exactly its code in the list's place.
+    const auto codeInTheList = [&]
+    {
+        const auto shot = rig.page->createComponentSnapshot (rig.page->getLocalBounds(), true, 1.0f);
+        juce::String problem;
+        const auto read = partivox::test::readWithZbar (shot.getClippedImage (addresses.getBounds()), problem);
+        EXPECT_TRUE (problem.isEmpty()) << problem;
+        return read;
+    };
+    EXPECT_EQ (codeInTheList(), open[0].url);
+    // The wheel brings the second entry, and its own code, into the list's place.
+    rig.gestures->wheel (addresses, addresses.getLocalBounds().getCentre().toFloat(), -1.0f);
+    EXPECT_FLOAT_EQ (addresses.getScrollOffset(), addresses.getLineHeight());
+    EXPECT_EQ (codeInTheList(), open[1].url);
+
+    // The badge opens the remote's page at the first address, with the key.
+    rig.gestures->click (overlay.getBadge());
+    ASSERT_EQ (rig.openedUrls.size(), 1u);
+    EXPECT_EQ (rig.openedUrls[0].toString (true), open[0].url);
+    EXPECT_TRUE (rig.openedFiles.empty());
 }
 
 TEST (InputList, RowsFollowTheDevicesKeepTicksByNameAndScroll)
