@@ -27,6 +27,16 @@ inline void pumpMessages (int milliseconds)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
+/** Runs the message loop until the condition holds or the time is up (a busy machine may take
+    longer than usual to show a window); returns whether it held. */
+template <typename Condition>
+bool pumpUntil (Condition&& condition, int maxMilliseconds = 2000)
+{
+    for (int waited = 0; ! condition() && waited < maxMilliseconds; waited += 10)
+        pumpMessages (10);
+    return condition();
+}
+
 /** Writes the picture as `fileName` into PARTIVOX_SCREENSHOT_DIR when the developer asked
     for screenshots (the folder is theirs to choose; the file names are fixed). */
 inline void saveScreenshotIfAsked (const juce::Image& image, const juce::String& fileName)

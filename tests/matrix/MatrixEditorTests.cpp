@@ -165,8 +165,8 @@ TEST (MatrixEditor, PortFieldOpensItsListOnTheRightButtonOnly)
     EXPECT_FALSE (field.isPopupActive()) << "a left click leaves the list closed";
 
     rig.gestures->rightClick (field);
+    ASSERT_TRUE (pumpUntil ([&] { return field.isPopupActive(); }));
     pumpMessages (50);
-    ASSERT_TRUE (field.isPopupActive());
 
     // The list opens on the row's port; two down and Return choose port 5.
     rig.gestures->key (juce::KeyPress::downKey);

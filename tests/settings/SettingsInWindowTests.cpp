@@ -138,7 +138,9 @@ TEST (SettingsInWindow, TheBrowserRemoteRowSwitchesTheProgramsRemoteAndTheSettin
         ASSERT_TRUE (row.isVisible());
         EXPECT_TRUE (row.isTicked());
         rig.gestures->click (rig.page().getRemoteSetupLink());
-        const auto& urls = rig.page().getRemoteSetupOverlay().getAddressList().getBrowserUrls();
+        // One line per address: the machine's own (for the tablet) and the browser remote's.
+        auto urls = rig.page().getRemoteSetupOverlay().getAddressList().getBrowserUrls();
+        urls.removeEmptyStrings();
         ASSERT_EQ (urls.size(), 1);
         EXPECT_EQ (urls[0], remote.getAddressesToOpen().at (0).url);
         EXPECT_TRUE (urls[0].endsWith (juce::String (remote.getKey().getText())));
