@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 
 namespace partivox::test
 {
@@ -27,14 +28,19 @@ inline void pumpMessages (int milliseconds)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
-/** Runs the message loop until the condition holds or the time is up (a busy machine may take
-    longer than usual to show a window); returns whether it held. */
-template <typename Condition>
-bool pumpUntil (Condition&& condition, int maxMilliseconds = 2000)
+/** Turns the message loop until `done` holds or the time is up (true when it held). The tests
+    run on the message thread, so posted work, timers and the servers' handovers need these
+    turns; `done` is asked once per turn and never again after it held. */
+inline bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 2000)
 {
-    for (int waited = 0; ! condition() && waited < maxMilliseconds; waited += 10)
-        pumpMessages (10);
-    return condition();
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+    while (! done())
+    {
+        if (juce::Time::getMillisecondCounterHiRes() > deadline)
+            return false;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
+    }
+    return true;
 }
 
 /** Writes the picture as `fileName` into PARTIVOX_SCREENSHOT_DIR when the developer asked

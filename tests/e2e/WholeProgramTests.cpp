@@ -524,10 +524,15 @@ TEST_F (WholeProgram, TheWindowIsWorkedLikeAPersonDoes)
     auto power = receiveType (RemoteIds::powerTree);
     ASSERT_TRUE (power.isValid());
     EXPECT_FALSE ((bool) power[RemoteIds::state]);
-    juce::Thread::sleep (200);
-    const auto off = window.picture();
-    EXPECT_LT (off.getPixelAt (menuBarCorner.x, menuBarCorner.y).getBrightness(),
-               before.getPixelAt (menuBarCorner.x, menuBarCorner.y).getBrightness());
+    // A busy machine may take a while to show it; the click waits for the overlay to be seen.
+    const auto dimmed = [&] {
+        return window.picture().getPixelAt (menuBarCorner.x, menuBarCorner.y).getBrightness()
+               < before.getPixelAt (menuBarCorner.x, menuBarCorner.y).getBrightness();
+    };
+    bool seenDimmed = false;
+    for (int i = 0; i < 30 && ! (seenDimmed = dimmed()); ++i)
+        juce::Thread::sleep (100);
+    EXPECT_TRUE (seenDimmed) << "the off overlay dims the menu bar";
     window.click (centreOf (bar.settings));
     power = receiveType (RemoteIds::powerTree);
     ASSERT_TRUE (power.isValid());

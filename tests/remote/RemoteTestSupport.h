@@ -17,20 +17,6 @@
 
 namespace partivox::test
 {
-/** Turns the message loop until `done` holds or the time is up; the tests run on the
-    message thread, so the server's handovers and handlers need these turns. */
-inline bool pumpUntil (const std::function<bool()>& done, int timeoutMs)
-{
-    const auto deadline = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
-    while (! done())
-    {
-        if (juce::Time::getMillisecondCounterHiRes() > deadline)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
-    }
-    return true;
-}
-
 /** A server on 127.0.0.1 at a port the system picks, whose advertiser announces nowhere. */
 inline RemoteServer::Options loopbackServerOptions (int stallTimeoutMs = RemoteFrameReader::defaultStallTimeoutMs)
 {
