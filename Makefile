@@ -26,8 +26,10 @@ build: configure
 run: build
 	@./scripts/run.sh $(BUILD_DIR)
 
+# -noreset: the display keeps its atoms while one test ends and the next begins (a reset
+# between two test programs on one display left a starting one with atoms it could not use).
 test: build
-	@cd $(BUILD_DIR) && xvfb-run -a -s "-screen 0 1440x1000x24" ctest --output-on-failure -j $(JOBS)
+	@cd $(BUILD_DIR) && xvfb-run -a -s "-screen 0 1440x1000x24 -noreset" ctest --output-on-failure -j $(JOBS)
 
 # Installs the program under PREFIX (default /usr/local; DESTDIR is honoured): the program as
 # `partivox`, its desktop entry, icons, metainfo, man page, manual and systemd user unit.
