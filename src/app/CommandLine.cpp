@@ -54,9 +54,9 @@ const OptionSpec* findOption (const juce::ArgumentList::Argument& argument)
 {
     if (! argument.isLongOption())
         return nullptr;
-    for (const auto& spec : optionTable())
-        if (argument.isLongOption (spec.text.commandOption))
-            return &spec;
+    for (const auto& entry : optionTable())
+        if (argument.isLongOption (entry.text.commandOption))
+            return &entry;
     return nullptr;
 }
 
@@ -92,11 +92,11 @@ juce::String CommandLine::usage (const juce::String& programName)
          << "Divides what one keyboard plays into voices for up to 32 instruments.\n\nOptions:\n";
 
     constexpr int descriptionColumn = 22, lineWidth = 90;
-    for (const auto& spec : optionTable())
+    for (const auto& entry : optionTable())
     {
-        auto line = ("  " + spec.text.argumentDescription).paddedRight (' ', descriptionColumn);
+        auto line = ("  " + entry.text.argumentDescription).paddedRight (' ', descriptionColumn);
         // The descriptions wrap at word boundaries, indented under their first line.
-        for (const auto& word : juce::StringArray::fromTokens (spec.text.shortDescription, " ", {}))
+        for (const auto& word : juce::StringArray::fromTokens (entry.text.shortDescription, " ", {}))
         {
             if (line.length() + 1 + word.length() > lineWidth && line.trim().isNotEmpty())
             {
@@ -119,19 +119,19 @@ CommandLine::Result CommandLine::parse (const juce::ArgumentList& arguments)
     for (int i = 0; i < arguments.size(); ++i)
     {
         const auto argument = arguments[i];
-        const auto* spec = findOption (argument);
-        if (spec == nullptr)
+        const auto* entry = findOption (argument);
+        if (entry == nullptr)
             return usageError ((argument.isOption() ? "unknown option \"" : "unexpected argument \"") + argument.text + "\"",
                                programName);
 
-        const auto& name = spec->text.commandOption;
-        if (seen.contains (spec->option))
+        const auto& name = entry->text.commandOption;
+        if (seen.contains (entry->option))
             return usageError (name + " is given more than once", programName);
-        seen.add (spec->option);
+        seen.add (entry->option);
 
         const bool valueAttached = argument.text.containsChar ('=');
         int port = -1;
-        if (spec->takesPort)
+        if (entry->takesPort)
         {
             juce::String value;
             if (valueAttached)
@@ -150,7 +150,7 @@ CommandLine::Result CommandLine::parse (const juce::ArgumentList& arguments)
             return usageError (name + " takes no value", programName);
         }
 
-        switch (spec->option)
+        switch (entry->option)
         {
             case Option::help:
             case Option::version:
