@@ -239,6 +239,8 @@ void JackPortKit::send (Handle handle, const juce::uint8* data, int numBytes, St
     if (slot.state.load() != sendingSlot || queue == nullptr
         || ! queue->push (0, data, (size_t) numBytes, (juce::int64) toJackTime (moment)))
         droppedSends.fetch_add (1, std::memory_order_relaxed);
+    else
+        markWaiting (handle);
 }
 
 void JackPortKit::disconnect (Handle handle)
@@ -378,13 +380,11 @@ int JackPortKit::process (jack_nframes_t numFrames)
 {
     processCyclesStarted.fetch_add (1);
 
-    // Reads JACK's shared timing; no system call.
-    JackCycleTiming cycle;
-    cycle.numFrames = numFrames;
-    jack_nframes_t firstFrame = 0;
-    float periodUsecs = 0.0f;
-    if (jack_get_cycle_times (client, &firstFrame, &cycle.startUsecs, &cycle.nextUsecs, &periodUsecs) != 0)
-        cycle.startUsecs = cycle.nextUsecs = 0; // not valid: everything at the first frame
+    CycleTimes cycle (client, numFrames);
+    // Taken before any queue is looked at: a send whose bit comes later is seen next cycle.
+    std::array<juce::uint64, maxPorts / portsPerWord> waiting {};
+    for (size_t w = 0; w < waiting.size(); ++w)
+        waiting[w] = portsWaiting[w].exchange (0);
 
     bool received = false;
     const auto used = numSlotsUsed.load();
@@ -393,7 +393,7 @@ int JackPortKit::process (jack_nframes_t numFrames)
         auto& slot = slots[(size_t) i];
         const auto state = slot.state.load();
         if (state == sendingSlot)
-            writeQueuedEvents (slot, cycle);
+            writeQueuedEvents (i, slot, cycle, (waiting[(size_t) (i / portsPerWord)] >> (i % portsPerWord) & 1) != 0);
         else if (state == receivingSlot)
             received = readIncomingEvents (i, slot, cycle) || received;
     }
@@ -405,36 +405,58 @@ int JackPortKit::process (jack_nframes_t numFrames)
     return 0;
 }
 
-void JackPortKit::writeQueuedEvents (Slot& slot, const JackCycleTiming& cycle)
+const JackCycleTiming& JackPortKit::CycleTimes::get() noexcept
+{
+    if (! read)
+    {
+        // Reads JACK's shared timing; no system call.
+        read = true;
+        timing.numFrames = numFrames;
+        jack_nframes_t firstFrame = 0;
+        float periodUsecs = 0.0f;
+        if (jack_get_cycle_times (client, &firstFrame, &timing.startUsecs, &timing.nextUsecs, &periodUsecs) != 0)
+            timing.startUsecs = timing.nextUsecs = 0;
+    }
+    return timing;
+}
+
+void JackPortKit::writeQueuedEvents (int slotIndex, Slot& slot, CycleTimes& cycle, bool anyWaiting)
 {
     auto* port = slot.port.load (std::memory_order_acquire);
-    auto* queue = slot.sendQueue.load (std::memory_order_acquire);
-    if (port == nullptr || queue == nullptr)
+    if (port == nullptr)
         return;
-
-    auto* buffer = jack_port_get_buffer (port, cycle.numFrames);
+    auto* buffer = jack_port_get_buffer (port, cycle.getNumFrames());
     if (buffer == nullptr)
         return;
 
-    const bool timed = cycle.isValid();
+    auto* queue = anyWaiting ? slot.sendQueue.load (std::memory_order_acquire) : nullptr;
+    if (queue == nullptr)
+    {
+        jack_midi_clear_buffer (buffer);
+        return;
+    }
+
     fillJackMidiBuffer (
-        *queue, buffer, cycle.numFrames,
+        *queue, buffer, cycle.getNumFrames(),
         [&] (const MidiByteRing::Header& h) {
-            return timed ? cycle.placeOnePeriodAfter ((jack_time_t) h.time) : CyclePlacement::at (0);
+            const auto& timing = cycle.get();
+            return timing.isValid() ? timing.placeOnePeriodAfter ((jack_time_t) h.time) : CyclePlacement::at (0);
         },
         [this] { droppedSends.fetch_add (1, std::memory_order_relaxed); },
         [this] (const jack_midi_data_t*, size_t, jack_nframes_t, bool late) {
             if (late)
                 lateSends.fetch_add (1, std::memory_order_relaxed);
         });
+    if (! queue->isEmpty())
+        markWaiting (slotIndex);
 }
 
-bool JackPortKit::readIncomingEvents (int slotIndex, Slot& slot, const JackCycleTiming& cycle)
+bool JackPortKit::readIncomingEvents (int slotIndex, Slot& slot, CycleTimes& cycle)
 {
     auto* port = slot.port.load (std::memory_order_acquire);
     if (port == nullptr)
         return false;
-    auto* buffer = jack_port_get_buffer (port, cycle.numFrames);
+    auto* buffer = jack_port_get_buffer (port, cycle.getNumFrames());
     if (buffer == nullptr)
         return false;
 
@@ -449,7 +471,8 @@ bool JackPortKit::readIncomingEvents (int slotIndex, Slot& slot, const JackCycle
         if (jack_midi_event_get (&event, buffer, i) != 0)
             continue;
         // 0: no moment known, the receive thread takes the time of delivery.
-        const auto moment = cycle.isValid() ? (juce::int64) cycle.timeOfFrame (event.time) : 0;
+        const auto& timing = cycle.get();
+        const auto moment = timing.isValid() ? (juce::int64) timing.timeOfFrame (event.time) : 0;
         if (event.size == 0 || event.size > (size_t) maxEventBytes || ! receiveQueue.push (tag, event.buffer, event.size, moment))
         {
             droppedReceives.fetch_add (1, std::memory_order_relaxed);

@@ -155,12 +155,31 @@ private:
     static void portRegistrationCallback (jack_port_id_t, int, void* kit);
     static void portRenameCallback (jack_port_id_t, const char*, const char*, void* kit);
 
+    /** The cycle's times, read from JACK only when an event needs them: a cycle with
+        nothing to send or receive (every cycle of an idle program) does no more than clear
+        the outputs. Process thread. */
+    class CycleTimes
+    {
+    public:
+        CycleTimes (jack_client_t* c, jack_nframes_t frames) noexcept : client (c), numFrames (frames) {}
+        jack_nframes_t getNumFrames() const noexcept { return numFrames; }
+        /** Not valid when JACK cannot tell them: then everything goes at the first frame. */
+        const JackCycleTiming& get() noexcept;
+
+    private:
+        jack_client_t* client;
+        jack_nframes_t numFrames;
+        bool read = false;
+        JackCycleTiming timing;
+    };
+
     /** Called on JACK's process thread. */
     int process (jack_nframes_t numFrames);
-    /** Called on JACK's process thread. */
-    void writeQueuedEvents (Slot& slot, const JackCycleTiming& cycle);
+    /** Called on JACK's process thread: clears the port's buffer and, when the port has
+        messages waiting, writes those that are due. */
+    void writeQueuedEvents (int slotIndex, Slot& slot, CycleTimes& cycle, bool anyWaiting);
     /** Called on JACK's process thread; true when anything was queued for the receive thread. */
-    bool readIncomingEvents (int slotIndex, Slot& slot, const JackCycleTiming& cycle);
+    bool readIncomingEvents (int slotIndex, Slot& slot, CycleTimes& cycle);
 
     /** The kit's receive thread. */
     void receiveLoop();
@@ -178,6 +197,16 @@ private:
     const juce::String requestedName;
     std::array<Slot, maxPorts> slots;
     std::atomic<int> numSlotsUsed { 0 };
+
+    // One bit per sending port that may have messages waiting: set by every send after its
+    // push, taken by the process cycle and set again while some are not yet due. An idle
+    // cycle then reads two words instead of every port's queue (each on pages of its own).
+    static constexpr int portsPerWord = 64;
+    std::array<std::atomic<juce::uint64>, maxPorts / portsPerWord> portsWaiting {};
+    void markWaiting (int slotIndex) noexcept
+    {
+        portsWaiting[(size_t) (slotIndex / portsPerWord)].fetch_or (juce::uint64 (1) << (slotIndex % portsPerWord));
+    }
 
     std::atomic<bool> serverGone { false };
     // Set by the server's port notifications; the list of other clients' outputs is read
