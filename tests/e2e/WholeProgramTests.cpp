@@ -178,6 +178,17 @@ protected:
         return {};
     }
 
+    /** Starts the program, takes the remote's greeting, listens on the given ports (as
+        startProbe) and loads slot 0, waiting for the set-up that the load sends. */
+    void startWithSlotZero (const std::vector<std::vector<int>>& portsPerInput)
+    {
+        startApp();
+        ASSERT_EQ (connectRemote().size(), 3u);
+        ASSERT_NO_FATAL_FAILURE (startProbe (portsPerInput));
+        ASSERT_TRUE (remote.send (RemoteTrees::buildPresetRequest (0)));
+        ASSERT_TRUE (receiveType (RemoteIds::partiMatrixTree).isValid());
+    }
+
     /** A JACK client of the test: output 0 feeds the loopback, input i hears the given ports. */
     void startProbe (const std::vector<std::vector<int>>& portsPerInput)
     {
@@ -328,11 +339,7 @@ TEST_F (WholeProgram, PowerOffSilencesEverythingAndPowerOnLetsNotesThrough)
 {
     const auto mono = writePreset ("Mono", 1);
     writeGlobalSave ({ { 0, mono } });
-    startApp();
-    ASSERT_EQ (connectRemote().size(), 3u);
-    startProbe ({ { 1 } });
-    ASSERT_TRUE (remote.send (RemoteTrees::buildPresetRequest (0)));
-    ASSERT_TRUE (receiveType (RemoteIds::partiMatrixTree).isValid());
+    ASSERT_NO_FATAL_FAILURE (startWithSlotZero ({ { 1 } }));
 
     ASSERT_TRUE (probe->send (0, noteOn (62)));
     ASSERT_EQ (withoutSilencing (probe->waitForReceived (0, 1, 3000)).size(), 1u);
@@ -452,11 +459,7 @@ TEST_F (WholeProgram, TheWindowIsWorkedLikeAPersonDoes)
 {
     const auto mono = writePreset ("Mono", 1);
     writeGlobalSave ({ { 0, mono } });
-    startApp();
-    ASSERT_EQ (connectRemote().size(), 3u);
-    startProbe ({ { 1 }, { 2 } });
-    ASSERT_TRUE (remote.send (RemoteTrees::buildPresetRequest (0)));
-    ASSERT_TRUE (receiveType (RemoteIds::partiMatrixTree).isValid());
+    ASSERT_NO_FATAL_FAILURE (startWithSlotZero ({ { 1 }, { 2 } }));
     // A load sends the set-up more than once; take everything it sent.
     while (remote.receive (500).isValid())
     {
@@ -735,11 +738,7 @@ TEST_F (WholeProgram, MatrixPageCellsVoicesAndPortsChangeWhatThePortsPlayAndWhat
     ASSERT_TRUE (run ({ "xdotool", "version" }).isNotEmpty()) << "xdotool is missing: install the Debian package xdotool";
     const auto base = writePreset ("Base", 1); // voice 0 on row 0, which plays on port 1
     writeGlobalSave ({ { 0, base } });
-    startApp();
-    ASSERT_EQ (connectRemote().size(), 3u);
-    startProbe ({ { 1 }, { 2 }, { 3 }, { 5 } });
-    ASSERT_TRUE (remote.send (RemoteTrees::buildPresetRequest (0)));
-    ASSERT_TRUE (receiveType (RemoteIds::partiMatrixTree).isValid());
+    ASSERT_NO_FATAL_FAILURE (startWithSlotZero ({ { 1 }, { 2 }, { 3 }, { 5 } }));
 
     juce::String windowId;
     for (int i = 0; i < 100 && windowId.isEmpty(); ++i)
@@ -966,11 +965,7 @@ TEST_F (WholeProgram, AnotherClientsOutputIsListedTickedInTheWindowAndGoesWhenIt
     const auto mono = writePreset ("Mono", 1);
     writeGlobalSave ({ { 0, mono } });
     setLoopbackInSettingsFile (dataFolder().getChildFile ("GlobalSave.xml"), false);
-    startApp();
-    ASSERT_EQ (connectRemote().size(), 3u);
-    startProbe ({ { 1 } });
-    ASSERT_TRUE (remote.send (RemoteTrees::buildPresetRequest (0)));
-    ASSERT_TRUE (receiveType (RemoteIds::partiMatrixTree).isValid());
+    ASSERT_NO_FATAL_FAILURE (startWithSlotZero ({ { 1 } }));
 
     // Another program with a MIDI output; its name sorts before any other device.
     auto keys = std::make_unique<JackTestClient> ("Aeolian Keys");
@@ -1020,11 +1015,7 @@ TEST_F (WholeProgram, TickingLoopbackInTheWindowWarnsPlaysAndIsSaved)
     writeGlobalSave ({ { 0, mono } });
     const auto settingsFile = dataFolder().getChildFile ("GlobalSave.xml");
     setLoopbackInSettingsFile (settingsFile, false);
-    startApp();
-    ASSERT_EQ (connectRemote().size(), 3u);
-    startProbe ({ { 1 } });
-    ASSERT_TRUE (remote.send (RemoteTrees::buildPresetRequest (0)));
-    ASSERT_TRUE (receiveType (RemoteIds::partiMatrixTree).isValid());
+    ASSERT_NO_FATAL_FAILURE (startWithSlotZero ({ { 1 } }));
 
     ASSERT_TRUE (probe->send (0, noteOn (60)));
     EXPECT_TRUE (withoutSilencing (probe->waitForReceived (0, 1, 500)).empty()) << "loopback is off";
@@ -1065,11 +1056,7 @@ TEST_F (WholeProgram, APortPatchedIntoTheLoopbackIsCutOffWithinASecondAndEveryth
 {
     const auto mono = writePreset ("Mono", 1);
     writeGlobalSave ({ { 0, mono } });
-    startApp();
-    ASSERT_EQ (connectRemote().size(), 3u);
-    startProbe ({ { 1 } });
-    ASSERT_TRUE (remote.send (RemoteTrees::buildPresetRequest (0)));
-    ASSERT_TRUE (receiveType (RemoteIds::partiMatrixTree).isValid());
+    ASSERT_NO_FATAL_FAILURE (startWithSlotZero ({ { 1 } }));
 
     // Every port heard on an input of its own.
     std::vector<std::unique_ptr<JackTestClient>> ears;
@@ -1130,11 +1117,7 @@ TEST_F (WholeProgram, ADenseHonestStreamIntoTheLoopbackIsNeverCutOff)
 {
     const auto mono = writePreset ("Mono", 1);
     writeGlobalSave ({ { 0, mono } });
-    startApp();
-    ASSERT_EQ (connectRemote().size(), 3u);
-    startProbe ({ { 1 } });
-    ASSERT_TRUE (remote.send (RemoteTrees::buildPresetRequest (0)));
-    ASSERT_TRUE (receiveType (RemoteIds::partiMatrixTree).isValid());
+    ASSERT_NO_FATAL_FAILURE (startWithSlotZero ({ { 1 } }));
     probe->waitForReceived (0, 1000, 300);
 
     // 3,000 controller messages a second for ten seconds: a ramp of the mod wheel.
@@ -2159,11 +2142,7 @@ TEST_F (WholeProgram, ANoteOffThatNeverComesNoLongerBlocksTheSlotsAfterPowerOffA
     const auto mono = writePreset ("Mono", 1);
     const auto three = writePreset ("Three", 3);
     writeGlobalSave ({ { 0, mono }, { 1, three }, { 2, mono } });
-    startApp();
-    ASSERT_EQ (connectRemote().size(), 3u);
-    startProbe ({ { 1 } });
-    ASSERT_TRUE (remote.send (RemoteTrees::buildPresetRequest (0)));
-    ASSERT_TRUE (receiveType (RemoteIds::partiMatrixTree).isValid());
+    ASSERT_NO_FATAL_FAILURE (startWithSlotZero ({ { 1 } }));
 
     // A note-on whose note-off is lost: a slot request waits.
     ASSERT_TRUE (probe->send (0, noteOn (62)));

@@ -48,6 +48,16 @@ struct QueueRig
 };
 
 juce::MidiMessage note (int n, bool on = true) { return on ? juce::MidiMessage::noteOn (1, n, (juce::uint8) 100) : juce::MidiMessage::noteOff (1, n); }
+/** The messages received, in order: the tick each left at and the moment it was meant for. */
+void expectTicksAndMoments (const QueueRig& rig, const std::vector<std::pair<int64_t, double>>& expected)
+{
+    ASSERT_EQ (rig.received.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        EXPECT_EQ (rig.received[i].tick, expected[i].first) << i;
+        EXPECT_DOUBLE_EQ (rig.received[i].time, expected[i].second) << i;
+    }
+}
 } // namespace
 
 TEST (DelayedMessageQueue, DelayGoesOutOnItsTick)
@@ -184,13 +194,7 @@ TEST (DelayedMessageQueue, MessagesQueuedOnTheirWayKeepTheirEventsOffset)
     rig.timer.addMessage (juce::MidiMessage::controllerEvent (1, 7, 3), 0, -1, rig.owner); // joins note 60
     rig.advance (10);
 
-    ASSERT_EQ (rig.received.size(), 4u);
-    const std::vector<std::pair<int64_t, double>> expected { { 1004, 1004.4 }, { 1004, 1004.4 }, { 1004, 1004.4 }, { 1006, 1006.4 } };
-    for (size_t i = 0; i < expected.size(); ++i)
-    {
-        EXPECT_EQ (rig.received[i].tick, expected[i].first) << i;
-        EXPECT_DOUBLE_EQ (rig.received[i].time, expected[i].second) << i;
-    }
+    expectTicksAndMoments (rig, { { 1004, 1004.4 }, { 1004, 1004.4 }, { 1004, 1004.4 }, { 1006, 1006.4 } });
 
     // A pass that runs a tick late sends what was due with its own moment, and what it
     // queues leaves a tick later, as its delay counts from the pass, but is meant for the
@@ -203,13 +207,7 @@ TEST (DelayedMessageQueue, MessagesQueuedOnTheirWayKeepTheirEventsOffset)
     rig.clock.set (1013);
     rig.scheduler.runDue();
     rig.advance (5);
-    ASSERT_EQ (rig.received.size(), 3u);
-    const std::vector<std::pair<int64_t, double>> late { { 1013, 1012.4 }, { 1013, 1012.4 }, { 1015, 1014.4 } };
-    for (size_t i = 0; i < late.size(); ++i)
-    {
-        EXPECT_EQ (rig.received[i].tick, late[i].first) << i;
-        EXPECT_DOUBLE_EQ (rig.received[i].time, late[i].second) << i;
-    }
+    expectTicksAndMoments (rig, { { 1013, 1012.4 }, { 1013, 1012.4 }, { 1015, 1014.4 } });
 
     // A pass later still: what it queues is meant for one tick before its own at the
     // earliest, or it would reach the ports too late for its frame.
@@ -218,13 +216,7 @@ TEST (DelayedMessageQueue, MessagesQueuedOnTheirWayKeepTheirEventsOffset)
     rig.clock.set (1030);
     rig.scheduler.runDue();
     rig.advance (5);
-    ASSERT_EQ (rig.received.size(), 3u);
-    const std::vector<std::pair<int64_t, double>> later { { 1030, 1020.0 }, { 1030, 1029.0 }, { 1032, 1031.0 } };
-    for (size_t i = 0; i < later.size(); ++i)
-    {
-        EXPECT_EQ (rig.received[i].tick, later[i].first) << i;
-        EXPECT_DOUBLE_EQ (rig.received[i].time, later[i].second) << i;
-    }
+    expectTicksAndMoments (rig, { { 1030, 1020.0 }, { 1030, 1029.0 }, { 1032, 1031.0 } });
 }
 
 TEST (DelayedMessageQueue, UnknownOwnerIsReportedAndDropped)
