@@ -16,7 +16,7 @@ enum class Option
     webPort
 };
 
-struct OptionSpec
+struct OptionEntry
 {
     Option option;
     bool takesPort;
@@ -24,9 +24,9 @@ struct OptionSpec
     juce::ConsoleApplication::Command text;
 };
 
-const std::vector<OptionSpec>& optionTable()
+const std::vector<OptionEntry>& optionTable()
 {
-    static const std::vector<OptionSpec> table {
+    static const std::vector<OptionEntry> table {
         { Option::help, false, { "--help", "--help", "show this help and end", {}, {} } },
         { Option::version, false, { "--version", "--version", "show the version and end", {}, {} } },
         { Option::noWindow, false,
@@ -50,7 +50,7 @@ const std::vector<OptionSpec>& optionTable()
     return table;
 }
 
-const OptionSpec* findOption (const juce::ArgumentList::Argument& argument)
+const OptionEntry* findOption (const juce::ArgumentList::Argument& argument)
 {
     if (! argument.isLongOption())
         return nullptr;

@@ -174,17 +174,13 @@ void PartivoxCore::stopLoopbackFeedback()
     std::cout << "Loopback input switched off: what arrived on \"" << MidiPorts::getLoopbackPortName()
               << "\" was the program's own output coming back (an output port is connected to it)." << std::endl;
 
-    const auto silence = [this] {
-        engine.getMonoStage().reset();
-        engine.getPolyStage().reset();
-        engine.sendAllNotesOff();
-    };
-    silence();
-    // What the queue still held (note-offs after the analysis time, humanized delays of up
-    // to a quarter second) leaves after that; silence once more when it has.
-    juce::Timer::callAfterDelay (400, [silence, alive = std::weak_ptr<int> (lifetime)] {
+    engine.silence();
+    // A flood of the program's own output may still have been on its way through the
+    // engine when the loopback closed, and may have queued notes since: silence once more
+    // when those would have gone out.
+    juce::Timer::callAfterDelay (400, [this, alive = std::weak_ptr<int> (lifetime)] {
         if (alive.lock() != nullptr)
-            silence();
+            engine.silence();
     });
 }
 

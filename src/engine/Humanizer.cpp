@@ -56,6 +56,15 @@ juce::MidiMessage Humanizer::withVariedVelocity (const juce::MidiMessage& m, dou
     return juce::MidiMessage ((noteOn ? 0x90 : 0x80) | (bytes[0] & 0x0f), bytes[1] & 0x7f, velocity);
 }
 
+void Humanizer::discardQueued()
+{
+    // Not nested in the humanizer's lock, so that the two are never taken in an order
+    // that another path might take the other way round.
+    timer.discardQueued (*this);
+    const std::lock_guard<std::mutex> guard (lock);
+    noteDelays.clear();
+}
+
 void Humanizer::recordNoteOn (int note, int delay, int row)
 {
     if (noteDelays.size() >= maxNoteDelays)

@@ -32,6 +32,9 @@ public:
     void sendToRows (const juce::MidiMessage& m, const std::vector<juce::MidiMessage>& extras, const std::vector<int>& rows);
     void sendToRows (const juce::MidiMessage& m, const std::vector<int>& rows);
 
+    /** Drops the copies still queued for later rows, and their note bookkeeping. Any thread. */
+    void discardQueued();
+
     /** Number of note-ons on later rows still waiting for their note-off. */
     int getNumPendingNoteDelays();
 

@@ -325,9 +325,7 @@ void MidiProcessor::changePresetDelayed()
         auto* slots = quickLoad.load();
         if (slots == nullptr || ! slots->loadFirstWaitingSlot())
             return;
-        mono.reset();
-        poly.reset();
-        sendAllNotesOff();
+        silence();
         if (matrix.onStateChanged != nullptr)
             matrix.onStateChanged();
     });
@@ -403,10 +401,17 @@ void MidiProcessor::releaseHeldNotes()
     heldNoteCount.store (0);
     sustainValue.store (0);
     keyboard.releaseAll();
-    mono.reset();
-    poly.reset();
-    sendAllNotesOff();
+    silence();
     endCheck();
+}
+
+void MidiProcessor::silence()
+{
+    // The stages' humanizers first: what they still hand over goes into this queue.
+    mono.silence();
+    poly.silence();
+    timer.discardQueued (*this);
+    sendAllNotesOff();
 }
 
 bool MidiProcessor::isInputOpen (const juce::String& name) const

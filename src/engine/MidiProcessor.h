@@ -85,6 +85,11 @@ public:
         through the queue). Message thread. */
     void sendAllNotesOff();
 
+    /** Ends every sound: the voice stages forget their notes, what is still queued for the
+        ports (note-offs after the analysis time, humanized copies for later rows) is
+        dropped, and every note sent is silenced at once. Message thread. */
+    void silence();
+
     /** Posts the check for a waiting quick-load slot to the message thread. Any thread. */
     void changePresetDelayed();
 

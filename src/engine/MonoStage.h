@@ -24,6 +24,13 @@ public:
     /** Back to silent; sends nothing (the caller silences the outputs). Message thread. */
     void reset();
 
+    /** As reset, and drops what the humanizer still has queued. Message thread. */
+    void silence()
+    {
+        humanizer.discardQueued();
+        reset();
+    }
+
     /** The mono stage's humanizer; the engine also sends split notes and controllers through it. */
     Humanizer& getHumanizer() noexcept { return humanizer; }
 

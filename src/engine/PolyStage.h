@@ -22,6 +22,14 @@ public:
     /** Releases the sounding voices and forgets everything. Message thread. */
     void reset() { polyObject.reset(); }
 
+    /** As reset, and drops what the humanizers still have queued. Message thread. */
+    void silence()
+    {
+        polyObject.discardQueued();
+        splitHumanizer.discardQueued();
+        reset();
+    }
+
     /** Poly mode on or off: the allocator's timing runs only while it is on. Message thread. */
     void setActive (bool active) { polyObject.setActive (active); }
 

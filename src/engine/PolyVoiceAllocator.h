@@ -35,6 +35,9 @@ public:
         Message thread. */
     void reset();
 
+    /** Drops what the allocator's humanizer still has queued. Message thread. */
+    void discardQueued() { humanizer.discardQueued(); }
+
     /** Poly mode on or off: the millisecond step runs only while active. Message thread. */
     void setActive (bool active);
 

@@ -72,7 +72,7 @@ void DelayedMessageQueue::addUser (QueueOwner& user, Callback callback)
     auto idTaken = [this] (juce::int64 id) {
         return std::any_of (users.begin(), users.end(), [id] (const User& u) { return u.id == id; });
     };
-    while (idTaken (user.queueOwnerId))
+    while (user.queueOwnerId == discardedOwner || idTaken (user.queueOwnerId))
         user.queueOwnerId = juce::Random::getSystemRandom().nextInt64();
     users.push_back ({ user.queueOwnerId, std::make_unique<const Callback> (std::move (callback)) });
     ++usersVersion;
@@ -182,6 +182,23 @@ bool DelayedMessageQueue::enqueueLocked (const juce::MidiMessage& message, int a
     return passTick < 0;
 }
 
+void DelayedMessageQueue::discardQueued (const QueueOwner& owner)
+{
+    const std::lock_guard<std::recursive_mutex> guard (lock);
+    const auto id = owner.queueOwnerId;
+    if (passTick < 0)
+    {
+        queue.erase (std::remove_if (queue.begin(), queue.end(), [id] (const Entry& e) { return e.owner == id; }), queue.end());
+        findEarliestDue();
+        return;
+    }
+
+    // Inside a pass the entries cannot move; they are marked and dropped when due.
+    for (size_t i = 0; i < queue.size(); ++i)
+        if ((i < holeBegin || i >= holeEnd) && queue[i].owner == id)
+            queue[i].owner = discardedOwner;
+}
+
 int DelayedMessageQueue::getNumQueued()
 {
     const std::lock_guard<std::recursive_mutex> guard (lock);
@@ -237,6 +254,8 @@ void DelayedMessageQueue::runDueTicks (int64_t nowTick)
         auto entry = std::move (queue[read]);
         holeBegin = kept;
         holeEnd = read + 1;
+        if (entry.owner == discardedOwner)
+            continue;
 
         const auto* callback = findCallback (entry.owner);
         if (callback == nullptr)
@@ -258,6 +277,11 @@ void DelayedMessageQueue::runDueTicks (int64_t nowTick)
     passTick = -1;
     deliveryTick = -1;
     deliveryOffsetMs = 0.0;
+    findEarliestDue();
+}
+
+void DelayedMessageQueue::findEarliestDue()
+{
     earliestDue = TickClient::noTick;
     for (const auto& e : queue)
         earliestDue = std::min (earliestDue, e.dueTick);

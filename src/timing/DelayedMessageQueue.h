@@ -69,6 +69,11 @@ public:
         one, under one lock. Any thread, also from a callback. */
     void addMessages (const std::vector<Pending>& messages, QueueOwner& owner);
 
+    /** Drops every message the owner has queued that has not been handed to it yet: what
+        was in flight when the notes are silenced must not sound after the silence. Any
+        thread, also from a callback. */
+    void discardQueued (const QueueOwner& owner);
+
     /** Number of queued messages. */
     int getNumQueued();
 
@@ -115,6 +120,10 @@ private:
         double offsetMs; // from the due tick to the moment it is meant for
     };
 
+    /** The owner of messages discarded during a pass: dropped silently when due. Never
+        given to an owner. */
+    static constexpr juce::int64 discardedOwner = 0;
+
     struct User
     {
         juce::int64 id;
@@ -134,6 +143,9 @@ private:
 
     /** Appends one message; returns whether the scheduler must be told. Lock held. */
     bool enqueueLocked (const juce::MidiMessage& message, int argument, int delayMs, juce::int64 ownerId, Present& present);
+
+    /** Sets earliestDue from what is queued. Lock held, outside a pass. */
+    void findEarliestDue();
 
     /** The registered callback of an owner, or nullptr. Lock held. */
     const Callback* findCallback (juce::int64 ownerId);

@@ -346,6 +346,60 @@ TEST (MidiProcessor, WaitingPresetWaitsForSustainButNotForUnmatchedNoteOffs)
     EXPECT_EQ (rig.quickLoad.loaded, (std::vector<int> { 0, 1 }));
 }
 
+TEST (MidiProcessor, NothingQueuedBeforeASilenceSoundsAfterIt)
+{
+    // Later rows get their copies of a note up to a quarter second late; silencing (power
+    // off, bypass, a preset load) must not let those start after it.
+    struct Case
+    {
+        const char* what;
+        int voices;
+        std::function<void (EngineRig&)> silence;
+    };
+    const Case cases[] = {
+        { "mono, released held notes", 1, [] (EngineRig& rig) { rig.processor.releaseHeldNotes(); } },
+        { "poly, released held notes", 2, [] (EngineRig& rig) { rig.processor.releaseHeldNotes(); } },
+        { "poly, silenced", 2, [] (EngineRig& rig) { rig.processor.silence(); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        EngineRig rig;
+        rig.settings.set (SettingsModel::Value::noteTiming, 1.0);
+        rig.settings.set (SettingsModel::Value::waitTime, 10);
+        for (int row = 0; row < 8; ++row)
+            rig.route (row, row % c.voices);
+        rig.processor.recomputeMode();
+
+        rig.send (on (60));
+        rig.send (on (64));
+        rig.advance (c.voices == 1 ? 2 : 14); // past the poly stage's analysis time
+        c.silence (rig);
+        rig.advance (400);
+
+        // In the order sent: a note sounds from its note-on until a note-off or All Notes Off.
+        std::set<std::pair<int, int>> sounding;
+        size_t noteOns = 0;
+        for (const auto& s : rig.outputs.take())
+        {
+            const auto m = s.message();
+            if (m.isNoteOn())
+            {
+                sounding.insert ({ s.port, m.getNoteNumber() });
+                ++noteOns;
+            }
+            else if (m.isNoteOff())
+                sounding.erase ({ s.port, m.getNoteNumber() });
+            else if (m.isAllNotesOff())
+                for (auto it = sounding.begin(); it != sounding.end();)
+                    it = it->first == s.port ? sounding.erase (it) : std::next (it);
+        }
+        EXPECT_GT (noteOns, 0u) << "something was played before the silence";
+        EXPECT_TRUE (sounding.empty()) << sounding.size() << " notes still sound, the first on port " << sounding.begin()->first;
+    }
+}
+
 TEST (MidiProcessor, ANoteOffThatNeverComesStopsHoldingTheSlotsWhenItCannotCome)
 {
     struct Case

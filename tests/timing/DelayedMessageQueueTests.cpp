@@ -267,6 +267,44 @@ TEST (DelayedMessageQueue, OwnerRemovedAfterDeliveriesGetsNoMore)
     }
 }
 
+TEST (DelayedMessageQueue, DiscardedMessagesNeverArriveAndTheOthersStay)
+{
+    // From outside a pass and from a callback in the middle of one, where the queue is
+    // being compacted: the owner's messages of this tick still to come and of later ticks go.
+    for (bool fromACallback : { false, true })
+    {
+        SCOPED_TRACE (fromACallback);
+        QueueRig rig;
+        QueueOwner other;
+        std::vector<int> otherGot;
+        rig.timer.addUser (other, [&] (juce::MidiMessage& m, int) { otherGot.push_back (m.getNoteNumber()); });
+        rig.onReceive = [&] (juce::MidiMessage& m, int) {
+            if (fromACallback && m.getNoteNumber() == 61)
+                rig.timer.discardQueued (other);
+        };
+        rig.timer.addMessage (note (60), 0, 1, other);
+        rig.timer.addMessage (note (61), 0, 1, rig.owner);
+        rig.timer.addMessage (note (62), 0, 1, other);
+        rig.timer.addMessage (note (63), 0, 5, other);
+        rig.timer.addMessage (note (64), 0, 5, rig.owner);
+        rig.advance (1);
+        if (! fromACallback)
+            rig.timer.discardQueued (other);
+
+        testing::internal::CaptureStdout();
+        rig.advance (10);
+        EXPECT_EQ (testing::internal::GetCapturedStdout(), "") << "a discarded message is no unknown owner's";
+        const std::vector<int> expected = fromACallback ? std::vector<int> { 60 } : std::vector<int> { 60, 62 };
+        EXPECT_EQ (otherGot, expected);
+        std::vector<int> ownGot;
+        for (const auto& r : rig.received)
+            ownGot.push_back (r.note);
+        EXPECT_EQ (ownGot, (std::vector<int> { 61, 64 }));
+        EXPECT_EQ (rig.timer.getNumQueued(), 0);
+        rig.timer.removeUser (other);
+    }
+}
+
 // A batch keeps its order and the tick rules of single messages, outside and inside a pass.
 TEST (DelayedMessageQueue, BatchLeavesLikeSingleMessages)
 {
