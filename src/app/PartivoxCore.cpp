@@ -80,7 +80,6 @@ PartivoxCore::PartivoxCore (Options options)
     // engine still had down is silenced on them.
     engine.areVanishingInputsComingBack = [kit = asJackKit (portKit.get())] { return kit != nullptr && ! kit->isServerRunning(); };
     serverWatch.onServerGone = [this] {
-        engine.reopenTickedInputsWhenBack();
         engine.pollInputDevices();
         engine.releaseHeldNotes();
     };
@@ -140,6 +139,7 @@ GlobalSettingsStore::Hooks PartivoxCore::makeGlobalSettingsHooks (std::function<
         if (viewHooks.setCurrentWindowSize != nullptr)
             viewHooks.setCurrentWindowSize (x, y);
     };
+    h.getInputsAwaitingTheirServer = [this] { return engine.getInputsToReopen(); };
     h.isWebRemoteOn = [this] { return webRemote.isEnabled(); };
     h.getWebRemotePort = [this] { return webRemote.getStoredPort(); };
     h.setWebRemote = [this] (bool on, int port) {

@@ -389,13 +389,6 @@ void MidiProcessor::pollInputDevices()
         onInputDevicesChanged();
 }
 
-void MidiProcessor::reopenTickedInputsWhenBack()
-{
-    for (int i = 0; i < inputs.getNumItems(); ++i)
-        if (inputs.getItem (i).selected)
-            inputsToReopen.addIfNotAlreadyThere (inputs.getItem (i).name);
-}
-
 void MidiProcessor::releaseHeldNotes()
 {
     heldNoteCount.store (0);

@@ -114,14 +114,12 @@ public:
         or must not be waited for (power off, bypass). Message thread. */
     void releaseHeldNotes();
 
-    /** The ticked devices are about to vanish with the server that carries them: they are
-        ticked and opened again when they are listed again. Message thread. */
-    void reopenTickedInputsWhenBack();
-
     int getMode() const noexcept { return mode.load(); }
     int getHeldNoteCount() const noexcept { return heldNoteCount.load(); }
     int getSustainValue() const noexcept { return sustainValue.load(); }
     const juce::StringArray& getAvailableInputs() const noexcept { return availableInputs; }
+    /** Ticked inputs that went with their server and are opened again when it is back. */
+    const juce::StringArray& getInputsToReopen() const noexcept { return inputsToReopen; }
     bool isInputOpen (const juce::String& name) const;
 
     MonoStage& getMonoStage() noexcept { return mono; }

@@ -122,11 +122,20 @@ void GlobalSettingsStore::save()
     using namespace GlobalSaveIds;
     juce::ValueTree tree (root);
 
-    juce::ValueTree selected (activeInputs);
-    int count = 0;
+    // The ticked devices in the list's order; after them those still wanted but not listed
+    // in this run (not plugged in yet, or gone with their server), so that they are
+    // ticked again when they come in a later run.
+    juce::StringArray wanted;
     for (int i = 0; i < inputs.getNumItems(); ++i)
         if (inputs.getItem (i).selected)
-            selected.setProperty (input (count++), inputs.getItem (i).name, nullptr);
+            wanted.add (inputs.getItem (i).name);
+    wanted.addArray (awaitedInputNames);
+    if (hooks.getInputsAwaitingTheirServer != nullptr)
+        wanted.addArray (hooks.getInputsAwaitingTheirServer());
+    wanted.removeDuplicates (false);
+    juce::ValueTree selected (activeInputs);
+    for (int i = 0; i < wanted.size(); ++i)
+        selected.setProperty (input (i), wanted[i], nullptr);
     tree.appendChild (selected, nullptr);
 
     juce::ValueTree loopback (loopBackState);

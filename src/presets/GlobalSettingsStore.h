@@ -29,6 +29,9 @@ public:
         std::function<bool()> isWebRemoteOn;
         std::function<int()> getWebRemotePort;
         std::function<void (bool on, int port)> setWebRemote;
+        /** Ticked inputs that are not listed now because their server went; they are
+            ticked again when it is back, and kept in the file meanwhile. */
+        std::function<juce::StringArray()> getInputsAwaitingTheirServer;
     };
 
     GlobalSettingsStore (SettingsModel& settings, InputDeviceListModel& inputs, Hooks hooks);

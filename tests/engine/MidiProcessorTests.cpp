@@ -470,7 +470,6 @@ TEST (MidiProcessor, TickedInputsThatWentWithTheirServerAreOpenedAgainWhenListed
     rig.processor.areVanishingInputsComingBack = [&] { return serverGone; };
     rig.inputBackend.devices = { "Local Keys" };
     rig.processor.pollInputDevices();
-    rig.processor.reopenTickedInputsWhenBack();
     EXPECT_EQ (rig.inputBackend.opened, juce::StringArray ("Local Keys"));
     serverGone = false;
 

@@ -167,6 +167,28 @@ TEST_F (GlobalSaveTest, SelectedInputsAreNumberedOverTheSelectedOnes)
     EXPECT_EQ (active[GlobalSaveIds::input (2)].toString(), "E");
 }
 
+TEST_F (GlobalSaveTest, WantedInputsThatAreNotListedInThisRunAreKept)
+{
+    // "Keys" was saved but is not plugged in this run; "jack:out" went with its server.
+    GlobalSettingsStore::getFile().getParentDirectory().createDirectory();
+    GlobalSettingsStore::getFile().replaceWithText (
+        R"(<GlobalSaveTree><MidiInputSelector_ActiveInputs Input_0="Keys" Input_1="Pad"/></GlobalSaveTree>)");
+    auto h = hooks();
+    h.getInputsAwaitingTheirServer = [] { return juce::StringArray { "jack:out", "Pad" }; };
+    GlobalSettingsStore store (settings, inputs, h);
+    store.start();
+    inputs.setDeviceNames ({ "Other", "Pad" });
+    inputs.setSelected (0, true, true);
+    ASSERT_TRUE (inputs.getItem (1).selected);
+
+    store.save();
+    const auto active = savedTree().getChildWithName (GlobalSaveIds::activeInputs);
+    juce::StringArray saved;
+    for (int i = 0; i < active.getNumProperties(); ++i)
+        saved.add (active[GlobalSaveIds::input (i)].toString());
+    EXPECT_EQ (saved, (juce::StringArray { "Other", "Pad", "Keys", "jack:out" }));
+}
+
 TEST_F (GlobalSaveTest, ADeviceThatAppearsLaterIsStillSelected)
 {
     GlobalSettingsStore::getFile().getParentDirectory().createDirectory();
