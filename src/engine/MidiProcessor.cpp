@@ -80,11 +80,8 @@ void MidiProcessor::handleIncomingMidiMessage (juce::MidiInput*, const juce::Mid
 
 void MidiProcessor::processIncomingMidiMessage (const juce::MidiMessage& message)
 {
+    // The keyboard model counts the held notes (power on or off) for the slots to wait on.
     const bool note = isCompleteNote (message);
-
-    if (note)
-        HeldNotes::countNote (heldNoteCount, message.isNoteOn());
-
     const bool isSustain = message.isController() && message.getRawDataSize() >= 3 && message.getControllerNumber() == 64;
     if (note || isSustain)
         keyboard.processMessage (message);
@@ -302,7 +299,7 @@ std::vector<int> MidiProcessor::getSentNotes (int portIndex)
 
 void MidiProcessor::endCheck()
 {
-    if (heldNoteCount.load() == 0 && sustainValue.load() == 0)
+    if (keyboard.heldNoteCount.load() == 0 && sustainValue.load() == 0)
         changePresetDelayed();
 }
 
@@ -391,7 +388,6 @@ void MidiProcessor::pollInputDevices()
 
 void MidiProcessor::releaseHeldNotes()
 {
-    heldNoteCount.store (0);
     sustainValue.store (0);
     keyboard.releaseAll();
     silence();

@@ -115,7 +115,7 @@ public:
     void releaseHeldNotes();
 
     int getMode() const noexcept { return mode.load(); }
-    int getHeldNoteCount() const noexcept { return heldNoteCount.load(); }
+    int getHeldNoteCount() const noexcept { return keyboard.heldNoteCount.load(); }
     int getSustainValue() const noexcept { return sustainValue.load(); }
     const juce::StringArray& getAvailableInputs() const noexcept { return availableInputs; }
     /** Ticked inputs that went with their server and are opened again when it is back. */
@@ -171,7 +171,6 @@ private:
     std::atomic<int> mode { 0 };
     MonoStage mono;
     PolyStage poly;
-    std::atomic<int> heldNoteCount { 0 };
     std::atomic<int> sustainValue { 0 };
 
     std::atomic<bool> presetJobPosted { false };

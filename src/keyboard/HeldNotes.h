@@ -40,7 +40,7 @@ public:
             return;
 
         const bool on = m.isNoteOn();
-        countNote (heldNoteCount, on);
+        countNote (on);
 
         // Malformed input may carry a data byte above 127: it counts, but there is no such note.
         const auto note = m.getNoteNumber();
@@ -56,20 +56,6 @@ public:
         }
     }
 
-    /** Counts a note-on up and a note-off down, never below zero: a note-off whose note-on
-        was forgotten (see releaseAll) must not leave the count short for ever. Any thread. */
-    static void countNote (std::atomic<int>& count, bool noteOn) noexcept
-    {
-        if (noteOn)
-        {
-            count.fetch_add (1);
-            return;
-        }
-        auto value = count.load();
-        while (value > 0 && ! count.compare_exchange_weak (value, value - 1))
-        {
-        }
-    }
 
     /** Forgets every held note and the sustain pedal, for when their note-offs can no longer
         come (an input gone, the ports made again) or should not be waited for (power off,
@@ -120,6 +106,21 @@ public:
     void deliverPendingChanges() { handleUpdateNowIfNeeded(); }
 
 private:
+    /** Counts a note-on up and a note-off down, never below zero: a note-off whose note-on
+        was forgotten (see releaseAll) must not leave the count short for ever. Any thread. */
+    void countNote (bool noteOn) noexcept
+    {
+        if (noteOn)
+        {
+            heldNoteCount.fetch_add (1);
+            return;
+        }
+        auto value = heldNoteCount.load();
+        while (value > 0 && ! heldNoteCount.compare_exchange_weak (value, value - 1))
+        {
+        }
+    }
+
     void handleAsyncUpdate() override
     {
         NoteSet notes;
