@@ -5,7 +5,6 @@
 #include <jack/jack.h>
 #include <jack/midiport.h>
 #include <jack/thread.h>
-#include <pthread.h>
 
 #include <cerrno>
 #include <chrono>
@@ -234,10 +233,10 @@ void JackPortKit::send (Handle handle, const juce::uint8* data, int numBytes, St
     }
 
     auto& slot = slots[(size_t) handle];
+    const auto jackMoment = (juce::int64) toJackTime (moment); // two clock reads, kept out of the lock
     const juce::SpinLock::ScopedLockType producer (slot.producerLock);
     auto* queue = slot.sendQueue.load (std::memory_order_acquire);
-    if (slot.state.load() != sendingSlot || queue == nullptr
-        || ! queue->push (0, data, (size_t) numBytes, (juce::int64) toJackTime (moment)))
+    if (slot.state.load() != sendingSlot || queue == nullptr || ! queue->push (0, data, (size_t) numBytes, jackMoment))
         droppedSends.fetch_add (1, std::memory_order_relaxed);
     else
         markWaiting (handle);

@@ -2,7 +2,7 @@
 
 #include <iostream>
 
-JackServerWatch::JackServerWatch (JackPortKit* k, int interval) : kit (k), retryIntervalMs (interval)
+JackServerWatch::JackServerWatch (JackPortKit* k, int interval) : kit (k), retry (interval, [this] { tryToReopen(); }, false)
 {
     if (kit == nullptr)
         return;
@@ -18,7 +18,6 @@ JackServerWatch::~JackServerWatch()
     if (kit != nullptr)
         kit->setOnServerGone (nullptr);
     cancelPendingUpdate();
-    retry.reset();
 }
 
 void JackServerWatch::handleAsyncUpdate()
@@ -26,20 +25,14 @@ void JackServerWatch::handleAsyncUpdate()
     if (kit == nullptr)
         return;
 
-    if (kit->isServerRunning())
-    {
-        // The retry ticker is ended here, outside its own call.
-        retry.reset();
-        return;
-    }
-    if (missing)
+    if (kit->isServerRunning() || missing)
         return;
 
     std::cerr << "Partivox: the JACK server has gone: the ports are away until it runs again; looking for it once a second." << std::endl;
     setMissing (true);
     if (onServerGone != nullptr)
         onServerGone();
-    retry = std::make_unique<MessageThreadTicker> (retryIntervalMs, [this] { tryToReopen(); });
+    retry.start();
 }
 
 void JackServerWatch::tryToReopen()
@@ -47,6 +40,7 @@ void JackServerWatch::tryToReopen()
     if (! missing || ! kit->reopen())
         return;
 
+    retry.stop();
     std::cerr << "Partivox: the JACK server runs again: the ports are back as \"" << kit->getClientName() << "\"." << std::endl;
     setMissing (false);
     if (onServerBack != nullptr)

@@ -40,9 +40,9 @@ private:
     void setMissing (bool);
 
     JackPortKit* kit = nullptr;
-    const int retryIntervalMs;
     bool missing = false;
-    std::unique_ptr<MessageThreadTicker> retry;
+    // Runs only while the server is missing.
+    MessageThreadTicker retry;
 
     JUCE_DECLARE_NON_COPYABLE (JackServerWatch)
 };

@@ -37,7 +37,7 @@ RemoteServer::~RemoteServer()
 
     connection.reset();
     advertiser.reset();
-    listenRetry.reset();
+    listenRetry.stop();
 }
 
 void RemoteServer::startRemote()
@@ -76,11 +76,7 @@ void RemoteServer::beginListening()
             if (onListeningChanged != nullptr)
                 onListeningChanged();
         }
-        if (listenRetry == nullptr)
-            listenRetry = std::make_unique<MessageThreadTicker> (options.listenRetryMs, [this] {
-                if (listener == nullptr)
-                    beginListening();
-            });
+        listenRetry.start();
         return;
     }
 
@@ -88,13 +84,7 @@ void RemoteServer::beginListening()
     {
         saidPortTaken = false;
         std::cerr << "Partivox: the tablet remote listens on port " << options.port << " now." << std::endl;
-        // The retry ticker may be what called this: it goes once its call has returned.
-        auto weakSelf = selfReference;
-        juce::MessageManager::callAsync ([weakSelf] {
-            if (auto* server = weakSelf.get())
-                if (server->listener != nullptr)
-                    server->listenRetry.reset();
-        });
+        listenRetry.stop();
         if (onListeningChanged != nullptr)
             onListeningChanged();
     }

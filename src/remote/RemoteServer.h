@@ -88,7 +88,7 @@ private:
     std::unique_ptr<juce::StreamingSocket> listener;
     std::unique_ptr<DiscoveryAdvertiser> advertiser;
     // Runs only while the port is taken.
-    std::unique_ptr<MessageThreadTicker> listenRetry;
+    MessageThreadTicker listenRetry { options.listenRetryMs, [this] { if (listener == nullptr) beginListening(); }, false };
     bool saidPortTaken = false;
     std::shared_ptr<RemoteConnection> connection;
 

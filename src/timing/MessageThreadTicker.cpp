@@ -11,9 +11,7 @@ struct MessageThreadTicker::Impl
         fd = ::timerfd_create (CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
         if (fd < 0)
         {
-            fallback = std::make_unique<Fallback> (intervalMs, onTick);
-            if (! startRunning)
-                fallback->stopTimer();
+            fallback = std::make_unique<Fallback> (intervalMs, onTick, startRunning);
             return;
         }
 
@@ -60,7 +58,11 @@ struct MessageThreadTicker::Impl
 
     struct Fallback : public juce::Timer
     {
-        Fallback (int intervalMs, std::function<void()> tick) : onTick (std::move (tick)) { startTimer (intervalMs); }
+        Fallback (int intervalMs, std::function<void()> tick, bool startRunning) : onTick (std::move (tick))
+        {
+            if (startRunning)
+                startTimer (intervalMs);
+        }
         ~Fallback() override { stopTimer(); }
         void timerCallback() override
         {
