@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iostream>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -159,4 +160,11 @@ bool AtomicFile::moveWithoutReplacing (const juce::File& from, const juce::File&
         return false;
 
     return from.moveFileTo (to);
+}
+
+void SaveFailureReport::follow (const juce::Result& written)
+{
+    if (written.failed() && written.getErrorMessage() != lastError)
+        std::cerr << "Partivox: " << subject << " not saved: " << written.getErrorMessage() << std::endl;
+    lastError = written.failed() ? written.getErrorMessage() : juce::String();
 }

@@ -40,3 +40,19 @@ public:
 private:
     AtomicFile() = delete;
 };
+
+/** Tells of a failed save on standard error once per cause: the same failure at every
+    save (a read-only folder) is one fact, said again only after a save worked or the
+    cause changed. */
+class SaveFailureReport
+{
+public:
+    /** `what` begins the line "Partivox: <what> not saved: <why>" (for example "the settings were"). */
+    explicit SaveFailureReport (const char* what) : subject (what) {}
+
+    void follow (const juce::Result& written);
+
+private:
+    const char* subject;
+    juce::String lastError;
+};

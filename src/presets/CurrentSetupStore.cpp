@@ -73,8 +73,5 @@ void CurrentSetupStore::write()
 
     const auto file = getFile();
     file.getParentDirectory().createDirectory();
-    const auto written = AtomicFile::save (file, PresetDocument::toXmlText (tree));
-    if (written.failed() && written.getErrorMessage() != lastWriteError)
-        std::cerr << "Partivox: the current set-up was not kept: " << written.getErrorMessage() << std::endl;
-    lastWriteError = written.failed() ? written.getErrorMessage() : juce::String();
+    saveFailures.follow (AtomicFile::save (file, PresetDocument::toXmlText (tree)));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "files/AtomicFile.h"
 #include "presets/PresetManager.h"
 #include "timing/MessageThreadTicker.h"
 
@@ -39,12 +40,12 @@ public:
     bool load();
     /** The set-up or the selection changed. */
     void changed();
-    /** Writes now if anything changed since the last write. */
-    void flush();
     /** Writes now, changed or not: at quit, so the file always holds what was left. */
     void saveNow() { write(); }
 
 private:
+    /** Writes now if anything changed since the last write. */
+    void flush();
     void tick();
     void write();
 
@@ -54,7 +55,7 @@ private:
     // Runs from a change until a tick finds nothing more to write; stopped, it never wakes.
     MessageThreadTicker delay { writeDelayMs, [this] { tick(); }, false };
     bool delayRunning = false;
-    juce::String lastWriteError;
+    SaveFailureReport saveFailures { "the current set-up was" };
 
     JUCE_DECLARE_NON_COPYABLE (CurrentSetupStore)
 };

@@ -206,11 +206,7 @@ void GlobalSettingsStore::save()
     fileUnreadable = false;
 
     file.getParentDirectory().createDirectory();
-    const auto written = AtomicFile::save (file, PresetDocument::toXmlText (tree));
-    // Said once per cause: the same failure at start, on a first run and at quit is one fact.
-    if (written.failed() && written.getErrorMessage() != lastWriteError)
-        std::cerr << "Partivox: the settings were not saved: " << written.getErrorMessage() << std::endl;
-    lastWriteError = written.failed() ? written.getErrorMessage() : juce::String();
+    saveFailures.follow (AtomicFile::save (file, PresetDocument::toXmlText (tree)));
 }
 
 void GlobalSettingsStore::load()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "files/AtomicFile.h"
 #include "settings/InputDeviceListModel.h"
 #include "settings/SettingsModel.h"
 
@@ -81,7 +82,8 @@ private:
     bool firstRun = false;
     bool fileUnreadable = false;
     bool toldUnreadable = false;
-    juce::String lastWriteError;
+    // The same failure at start, on a first run and at quit is said once.
+    SaveFailureReport saveFailures { "the settings were" };
     juce::StringArray activeInputNames;
     /** The window's size as the file last read gave it, in fractions of the display. */
     juce::Point<float> readWindowFractions;

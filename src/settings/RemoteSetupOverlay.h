@@ -17,7 +17,7 @@ public:
         "set-up. It lists every computer in the network that runs Partivox: choose the address below that "
         "belongs to this computer.\n\n"
         "Browser: on a phone or computer in the same network, scan the code below or open the address "
-        "shown with it. It carries the key (kept in the file WebRemoteKey in the data folder) and port 45455. "
+        "shown with it. It carries the key (kept in the file WebRemoteKey in the data folder) and the port. "
         "\"Browser Remote\" on the settings page switches this remote off and on.";
     static constexpr const char* addressHeading = "This computer's IP Addresses:";
 

@@ -149,3 +149,16 @@ TEST (AtomicFile, TemporaryNames)
     EXPECT_FALSE (AtomicFile::isTemporaryName (".0123456789abcdef.tmp"));
     EXPECT_FALSE (AtomicFile::isTemporaryName ("notes.tmp"));
 }
+
+TEST (SaveFailureReport, SaysAFailureOnceUntilASaveWorksOrTheCauseChanges)
+{
+    SaveFailureReport report ("the test file was");
+    const auto denied = juce::Result::fail ("cannot write /x: Permission denied");
+    testing::internal::CaptureStderr();
+    for (const auto& written : { denied, denied, juce::Result::ok(), denied, juce::Result::fail ("cannot write /x: No space left on device") })
+        report.follow (written);
+    EXPECT_EQ (testing::internal::GetCapturedStderr(),
+               "Partivox: the test file was not saved: cannot write /x: Permission denied\n"
+               "Partivox: the test file was not saved: cannot write /x: Permission denied\n"
+               "Partivox: the test file was not saved: cannot write /x: No space left on device\n");
+}
