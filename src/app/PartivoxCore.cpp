@@ -29,11 +29,7 @@ PartivoxCore::PartivoxCore (Options options)
       remoteSync (server, slots, switches, matrix),
       webRemote (slots, switches, options.web),
       globalSettings (settings, inputs, makeGlobalSettingsHooks (std::move (options.getDisplayArea))),
-      currentSetup (presets, { [this] { return slots.getSelectedIndex(); },
-                               [this] (int slot) {
-                                   if (QuickLoadSlots::isValidIndex (slot))
-                                       slots.getSlot (slot).setSelected (true);
-                               } })
+      currentSetup (presets, { [this] { return slots.getSelectedIndex(); }, [this] (int slot) { slots.select (slot); } })
 {
     // Loopback input goes to the engine's entry while the settings switch it on, through
     // the feedback guard, which switches it off again when the output comes back in.

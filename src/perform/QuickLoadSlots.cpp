@@ -77,6 +77,12 @@ bool QuickLoadSlots::hasWaitingSlot() const
     return false;
 }
 
+void QuickLoadSlots::select (int index)
+{
+    if (isValidIndex (index))
+        slotSelected (getSlot (index));
+}
+
 void QuickLoadSlots::slotSelected (QuickLoadSlot& selected)
 {
     for (auto& slot : slots)

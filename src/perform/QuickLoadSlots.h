@@ -61,6 +61,10 @@ public:
     int getSelectedIndex() const;
     int getWaitingIndex() const;
 
+    /** Selects a slot without loading it, as a click would select it; an index outside the
+        slots is ignored. Message thread. */
+    void select (int index);
+
     int getCurrentPage() const noexcept { return currentPage; }
 
     /** Shows a page: from the page buttons, a swipe or the tablet. A page outside
