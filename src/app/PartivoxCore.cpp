@@ -71,6 +71,7 @@ PartivoxCore::PartivoxCore (Options options)
         webRemote.presetChanged();
         currentSetup.changed();
     };
+    matrix.onPluginSettingsChanged = [this] { currentSetup.changed(); };
     // Without a server the inputs it carried close (their ticks are kept for its return)
     // and the notes held on them are forgotten; with the ports made again, every note the
     // engine still had down is silenced on them.
@@ -107,6 +108,7 @@ PartivoxCore::~PartivoxCore()
     switches.onPower = nullptr;
     switches.onBypass = nullptr;
     matrix.onStateChanged = nullptr;
+    matrix.onPluginSettingsChanged = nullptr;
     webRemote.getCurrentPresetName = nullptr;
     engine.setQuickLoadTarget (nullptr);
     ports.setLoopbackTarget ({}, {});

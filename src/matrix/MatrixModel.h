@@ -111,6 +111,8 @@ public:
     /** Message thread. */
     std::function<void()> onVoicesChanged;
     std::function<void()> onStateChanged;
+    /** The settings of the plugin in the open editor changed (the kept set-up follows them). */
+    std::function<void()> onPluginSettingsChanged;
     /** A cell or split toggle changed with notification (the editor refreshes its lines). */
     std::function<void (int row, int voice)> onCellChanged;
     std::function<void (int voice, bool on)> onSplitChanged;

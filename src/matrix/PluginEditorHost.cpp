@@ -72,6 +72,12 @@ void PluginEditorHost::openEditor (PluginSlotView& field)
     });
 }
 
+void PluginEditorHost::pluginSettingsChanged()
+{
+    if (matrix.onPluginSettingsChanged != nullptr)
+        matrix.onPluginSettingsChanged();
+}
+
 void PluginEditorHost::dropEditor()
 {
     if (editedPlugin != nullptr)

@@ -35,7 +35,7 @@ public:
     PluginEditor* getEditor() const noexcept { return editor.get(); }
 
 private:
-    void pluginSettingsChanged() override {}
+    void pluginSettingsChanged() override;
     void pluginGoing() override;
     /** Takes the editor out of the container and destroys it. */
     void dropEditor();

@@ -52,6 +52,7 @@ struct EditorRig : PluginRig
             host.addField (*fields.back());
         }
         matrix.onStateChanged = [this] { ++stateChanges; };
+        matrix.onPluginSettingsChanged = [this] { ++settingsChanges; };
     }
 
     ~EditorRig() { host.closeEditor(); }
@@ -61,6 +62,7 @@ struct EditorRig : PluginRig
     PluginEditorHost host { matrix, content, container };
     std::vector<std::unique_ptr<PluginSlotView>> fields;
     int stateChanges = 0;
+    int settingsChanges = 0;
 };
 } // namespace
 
@@ -158,6 +160,13 @@ TEST (PluginSlot, EditorOpensOverTheWindowAndCloses)
     EXPECT_EQ (rig.stateChanges, 1);
     pumpMessages (40);
     EXPECT_EQ (rig.stateChanges, 2) << "and once more a little later";
+
+    // An edit in the editor is told as a change of the plugin's settings.
+    EXPECT_EQ (rig.settingsChanges, 0);
+    auto changed = static_cast<Transposer*> (plugin)->getSettings();
+    changed.semitones = 5;
+    static_cast<Transposer*> (plugin)->setSettings (changed);
+    EXPECT_EQ (rig.settingsChanges, 1);
 
     // A click on the close button closes it: the editor goes, the plugin stays in its slot.
     {
