@@ -46,6 +46,10 @@ bool PartivoxApplication::moreThanOneInstanceAllowed() { return true; }
 
 void PartivoxApplication::initialise (const juce::String&)
 {
+    // A termination signal quits as a confirmed quit does, without asking. Caught from the
+    // start: one that comes while the folder moves or the window opens is acted on once the
+    // message loop runs, instead of killing the program half-way.
+    quitSignals = std::make_unique<QuitSignals> ([this] { quit(); });
     // Before anything reads the data folder: an earlier build's folder moves to its place.
     DataFolder::moveFromEarlierPlace (GlobalSettingsStore::rewriteSlotPaths);
     auto program = programOptionsFor (startOptions);
@@ -53,8 +57,6 @@ void PartivoxApplication::initialise (const juce::String&)
         mainWindow = std::make_unique<MainWindow> (getApplicationName(), std::move (program));
     else
         windowless = std::make_unique<WindowlessProgram> (std::move (program.core), program.updateSite);
-    // A termination signal quits as a confirmed quit does, without asking.
-    quitSignals = std::make_unique<QuitSignals> ([this] { quit(); });
 }
 
 void PartivoxApplication::shutdown()
