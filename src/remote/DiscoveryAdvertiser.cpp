@@ -1,12 +1,88 @@
 #include "remote/DiscoveryAdvertiser.h"
 
 #include <arpa/inet.h>
+#include <cerrno>
 #include <ifaddrs.h>
+#include <linux/netlink.h>
+#include <linux/rtnetlink.h>
+#include <memory>
 #include <net/if.h>
 #include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace
 {
+/** The system's interfaces, listed again only once the kernel has reported a change of a
+    link or of an IPv4 address since the last listing. A listing is a round of requests to
+    the kernel, every 1.5 s all evening, for interfaces that rarely change. Where the
+    kernel's reports cannot be had, every call lists. */
+class SystemInterfaceWatch
+{
+public:
+    SystemInterfaceWatch()
+    {
+        // Opened before the first listing, so that no change after it goes unreported.
+        reports = ::socket (AF_NETLINK, SOCK_RAW | SOCK_NONBLOCK | SOCK_CLOEXEC, NETLINK_ROUTE);
+        if (reports < 0)
+            return;
+        sockaddr_nl address{};
+        address.nl_family = AF_NETLINK;
+        address.nl_groups = RTMGRP_LINK | RTMGRP_IPV4_IFADDR;
+        if (::bind (reports, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) != 0)
+        {
+            ::close (reports);
+            reports = -1;
+        }
+    }
+
+    ~SystemInterfaceWatch()
+    {
+        if (reports >= 0)
+            ::close (reports);
+    }
+
+    std::vector<DiscoveryAdvertiser::InterfaceAddress> list()
+    {
+        // A report that comes while listing is read by the next call, which lists again.
+        if (reports < 0 || takeReports() || ! listed)
+        {
+            interfaces = DiscoveryAdvertiser::getSystemInterfaces();
+            listed = true;
+        }
+        return interfaces;
+    }
+
+private:
+    /** Reads every report waiting; whether there was any, or too many to keep. */
+    bool takeReports()
+    {
+        bool any = false;
+        char buffer[4096];
+        for (;;)
+        {
+            const auto received = ::recv (reports, buffer, sizeof (buffer), MSG_DONTWAIT);
+            if (received > 0 || (received < 0 && errno == ENOBUFS))
+                any = true;
+            else if (received < 0 && errno == EINTR)
+                continue;
+            else
+                return any;
+        }
+    }
+
+    int reports = -1;
+    bool listed = false;
+    std::vector<DiscoveryAdvertiser::InterfaceAddress> interfaces;
+
+    JUCE_DECLARE_NON_COPYABLE (SystemInterfaceWatch)
+};
+
+DiscoveryAdvertiser::InterfaceLister makeSystemInterfaceLister()
+{
+    return [watch = std::make_shared<SystemInterfaceWatch>()] { return watch->list(); };
+}
+
 juce::String addressText (const sockaddr* address)
 {
     if (address == nullptr || address->sa_family != AF_INET)
@@ -28,7 +104,7 @@ DiscoveryAdvertiser::DiscoveryAdvertiser (Options options)
     : juce::Thread ("Discovery_broadcast"),
       id (options.id.isNotEmpty() ? options.id : juce::Uuid().toString()),
       listInterfaces (options.listInterfaces != nullptr ? std::move (options.listInterfaces)
-                                                        : InterfaceLister (getSystemInterfaces)),
+                                                        : makeSystemInterfaceLister()),
       broadcastPort (options.broadcastPort)
 {}
 

@@ -28,7 +28,8 @@ public:
 
     struct Options
     {
-        /** Where to announce; the system's interfaces when not set. */
+        /** Where to announce; when not set, the system's interfaces, listed again after the
+            kernel reports a change. */
         InterfaceLister listInterfaces;
         /** Where the datagrams go. The announcement itself always names port 45454. */
         int broadcastPort = RemoteIds::defaultPort;

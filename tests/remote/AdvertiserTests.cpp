@@ -197,6 +197,48 @@ TEST (AdvertiserNetns, ABroadcastCrossesAVethPairNamingItsInterfaceAddress)
     }
 }
 
+TEST (AdvertiserNetns, AnAddressChangedWhileItRunsIsAnnouncedFromTheNextRoundOn)
+{
+    // The system's interfaces are listed again only when the kernel reports a change.
+    NetnsPair net ({ { "10.231.6.1/24", "10.231.6.2/24", "10.231.6.255" } });
+    ASSERT_TRUE (net.ready) << net.error;
+
+    std::unique_ptr<juce::DatagramSocket> receiver;
+    bool bound = false;
+    net.runInB ([&] {
+        receiver = std::make_unique<juce::DatagramSocket>();
+        bound = receiver->bindToPort (45454, "10.231.6.255");
+    });
+    ASSERT_TRUE (bound);
+    std::unique_ptr<DiscoveryAdvertiser> advertiser;
+    net.runInA ([&] {
+        advertiser = std::make_unique<DiscoveryAdvertiser>();
+        advertiser->start();
+    });
+
+    const auto before = receiveDatagrams (*receiver, 2500, 1);
+    ASSERT_EQ (before.size(), 1u);
+    EXPECT_EQ (before[0].sender, "10.231.6.1");
+    EXPECT_EQ (before[0].text, announcement (advertiser->getId(), "10.231.6.1"));
+
+    ASSERT_TRUE (net.ipInA ("addr del 10.231.6.1/24 dev veth0"));
+    ASSERT_TRUE (net.ipInA ("addr add 10.231.6.3/24 broadcast 10.231.6.255 dev veth0"));
+
+    // A round that was under way may still bring the old address; every later one names the new.
+    auto after = receiveDatagrams (*receiver, 4000, 3);
+    const auto id = advertiser->getId();
+    advertiser.reset();
+    receiver.reset();
+    while (! after.empty() && after.front().sender == "10.231.6.1")
+        after.erase (after.begin());
+    ASSERT_GE (after.size(), 2u);
+    for (const auto& d : after)
+    {
+        EXPECT_EQ (d.sender, "10.231.6.3");
+        EXPECT_EQ (d.text, announcement (id, "10.231.6.3"));
+    }
+}
+
 TEST (IPCNetns, APeerFromOutsideTheLocalRangesIsRefusedBeforeAnyRead)
 {
     // 198.51.100.0/24 is a documentation range: to the server it is the open internet.

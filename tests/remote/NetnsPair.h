@@ -73,6 +73,9 @@ public:
         run ("ip netns del " + nameB);
     }
 
+    /** Runs `ip ARGUMENTS` inside A, to change its links or addresses while a test runs. */
+    bool ipInA (const juce::String& arguments) { return run ("ip -n " + nameA + " " + arguments); }
+
     void runInA (const std::function<void()>& work) { runIn (nameA, work); }
     void runInB (const std::function<void()>& work) { runIn (nameB, work); }
 
