@@ -15,25 +15,33 @@ private:
 };
 } // namespace
 
-namespace
-{
-/** Whether the system can have MIDI inputs for the framework at all. On Linux its inputs are
-    the ALSA sequencer's; without the sequencer's device the framework would find none, after
-    reading the sound system's whole configuration again, once a second. */
-bool systemHasMidiInputs()
+// On Linux the framework's inputs are the ALSA sequencer's; without the sequencer's device
+// it would find none, after reading the sound system's whole configuration again.
+JuceMidiInputBackend::JuceMidiInputBackend()
+    : sequencer (juce::File ("/dev/snd/seq"), [this] {
+          if (onChange != nullptr)
+              onChange();
+      })
+{}
+
+bool JuceMidiInputBackend::needsPolling()
 {
 #if JUCE_LINUX
-    return juce::File ("/dev/snd/seq").exists();
+    return sequencer.exists();
 #else
     return true;
 #endif
 }
-} // namespace
+
+void JuceMidiInputBackend::setChangeListener (std::function<void()> listener)
+{
+    onChange = std::move (listener);
+}
 
 juce::StringArray JuceMidiInputBackend::getDeviceNames()
 {
     juce::StringArray names;
-    if (! systemHasMidiInputs())
+    if (! needsPolling())
         return names;
     for (const auto& d : juce::MidiInput::getAvailableDevices())
         names.add (d.name);

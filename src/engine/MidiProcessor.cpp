@@ -59,12 +59,24 @@ MidiProcessor::MidiProcessor (Context c)
     setLoopbackEnabled (settings.isLoopbackOn());
     inputs.onSelectionChanged = [this] { applyInputSelection(); };
 
+    // The first look comes a second after the start, as it always has; a backend that tells
+    // of its changes is not looked at again until it does.
     devicePoll = std::make_unique<MessageThreadTicker> (1000, [this] { pollInputDevices(); });
+    inputBackend.setChangeListener ([this] {
+        // One look serves every report that comes before it.
+        if (inputListChangePosted.exchange (true))
+            return;
+        postWhileAlive ([this] {
+            inputListChangePosted.store (false);
+            pollInputDevices();
+        });
+    });
 }
 
 MidiProcessor::~MidiProcessor()
 {
     alive->store (false);
+    inputBackend.setChangeListener (nullptr);
     devicePoll.reset();
     timer.removeUser (*this);
     poly.setActive (false);
@@ -98,12 +110,9 @@ void MidiProcessor::processIncomingMidiMessage (const juce::MidiMessage& message
         else if (message.getControllerNumber() == 31)
         {
             const auto slot = message.getControllerValue();
-            std::weak_ptr<std::atomic<bool>> weakAlive = alive;
-            juce::MessageManager::callAsync ([this, slot, weakAlive] {
-                auto stillAlive = weakAlive.lock();
-                if (stillAlive != nullptr && stillAlive->load())
-                    if (auto* target = quickLoad.load())
-                        target->requestLoad (slot);
+            postWhileAlive ([this, slot] {
+                if (auto* target = quickLoad.load())
+                    target->requestLoad (slot);
             });
             return;
         }
@@ -313,11 +322,7 @@ void MidiProcessor::changePresetDelayed()
     if (presetJobPosted.exchange (true))
         return;
 
-    std::weak_ptr<std::atomic<bool>> weakAlive = alive;
-    juce::MessageManager::callAsync ([this, weakAlive] {
-        auto stillAlive = weakAlive.lock();
-        if (stillAlive == nullptr || ! stillAlive->load())
-            return;
+    postWhileAlive ([this] {
         presetJobPosted.store (false);
         auto* slots = quickLoad.load();
         if (slots == nullptr || ! slots->loadFirstWaitingSlot())
@@ -325,6 +330,14 @@ void MidiProcessor::changePresetDelayed()
         silence();
         if (matrix.onStateChanged != nullptr)
             matrix.onStateChanged();
+    });
+}
+
+void MidiProcessor::postWhileAlive (std::function<void()> job)
+{
+    juce::MessageManager::callAsync ([weakAlive = std::weak_ptr<std::atomic<bool>> (alive), job = std::move (job)] {
+        if (const auto stillAlive = weakAlive.lock(); stillAlive != nullptr && stillAlive->load())
+            job();
     });
 }
 
@@ -339,8 +352,27 @@ void MidiProcessor::recomputeMode()
 
 void MidiProcessor::pollInputDevices()
 {
+    auto listed = inputBackend.getDeviceNames();
+
+    // Asked after the list was read, which may leave it still to be read again.
+    const auto polling = inputBackend.needsPolling();
+    if (polling != devicePollRunning)
+    {
+        devicePollRunning = polling;
+        if (polling)
+            devicePoll->start();
+        else
+            devicePoll->stop();
+    }
+
+    // Nearly every look finds what the last one found; the same list needs no more work.
+    // The strings come from the backend's own copies then, which compare without reading.
+    if (listed == lastListedInputs)
+        return;
+    lastListedInputs = listed;
+
     juce::StringArray names;
-    for (const auto& name : inputBackend.getDeviceNames())
+    for (const auto& name : listed)
         if (! name.contains ("Partivox"))
             names.add (name);
     names.sort (false);

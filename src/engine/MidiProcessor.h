@@ -136,6 +136,9 @@ private:
     /** The queue's callback for port messages: sends on the port, with the moment the
         message is meant for. Called on the scheduler thread with the queue lock held. */
     void deliverToPort (juce::MidiMessage& message, int portIndex);
+    /** Runs the job on the message thread later, unless this processor has gone by then.
+        Any thread. */
+    void postWhileAlive (std::function<void()> job);
 
     struct SentNotes
     {
@@ -165,6 +168,8 @@ private:
 
     std::atomic<bool> loopbackEnabled { false };
     juce::StringArray availableInputs;
+    // The backend's list as it came at the last look, before leaving out our own ports.
+    juce::StringArray lastListedInputs;
     std::vector<OpenInput> openInputs;
     // Ticked devices that went with their server, to be ticked again when they return.
     juce::StringArray inputsToReopen;
@@ -178,8 +183,11 @@ private:
     std::mutex sentNotesLock;
     std::array<SentNotes, numPorts> sentNotes;
 
-    /** The once-a-second look at the device list (the framework offers no notification). */
+    /** The once-a-second look at the device list, while the backend needs it (the framework
+        offers no notification). */
     std::unique_ptr<MessageThreadTicker> devicePoll;
+    bool devicePollRunning = true;
+    std::atomic<bool> inputListChangePosted { false };
 
     // Keeps posted jobs from touching a processor that has gone.
     std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>> (true);

@@ -68,6 +68,19 @@ JackMidiInputBackend::JackMidiInputBackend (JackPortKit* jackKit) : jack (jackKi
     snd_lib_error_set_handler (ignoreAlsaError);
 }
 
+JackMidiInputBackend::~JackMidiInputBackend()
+{
+    if (jack != nullptr)
+        jack->setForeignSourcesListener (nullptr);
+}
+
+void JackMidiInputBackend::setChangeListener (std::function<void()> listener)
+{
+    if (jack != nullptr)
+        jack->setForeignSourcesListener (listener);
+    framework.setChangeListener (std::move (listener));
+}
+
 juce::StringArray JackMidiInputBackend::getDeviceNames()
 {
     auto names = framework.getDeviceNames();

@@ -15,9 +15,14 @@ public:
     /** Without a JACK kit only the framework's inputs are offered. The kit must outlive this
         backend and every input it opened. */
     explicit JackMidiInputBackend (JackPortKit* jackKit);
+    ~JackMidiInputBackend() override;
 
     juce::StringArray getDeviceNames() override;
     std::unique_ptr<OpenInput> open (const juce::String& name, juce::MidiInputCallback& callback) override;
+    /** JACK tells of its changes; only the framework's inputs need looking at, and JACK's
+        again while a change told of may not show yet. */
+    bool needsPolling() override { return framework.needsPolling() || (jack != nullptr && jack->haveForeignSourcesChanged()); }
+    void setChangeListener (std::function<void()> listener) override;
 
 private:
     JuceMidiInputBackend framework;

@@ -153,7 +153,7 @@ bool JackPortKit::reopen()
     client = fresh;
     serverGone.store (false);
     // Another server: the other clients' outputs are asked for again.
-    foreignSourcesChanged.store (true);
+    markForeignSourcesChanged();
     if (start())
         return true;
 
@@ -306,12 +306,32 @@ void JackPortKit::removePort (int portIndex)
 
 void JackPortKit::portRegistrationCallback (jack_port_id_t, int, void* kit)
 {
-    static_cast<JackPortKit*> (kit)->foreignSourcesChanged.store (true);
+    static_cast<JackPortKit*> (kit)->foreignPortsChanged();
 }
 
 void JackPortKit::portRenameCallback (jack_port_id_t, const char*, const char*, void* kit)
 {
-    static_cast<JackPortKit*> (kit)->foreignSourcesChanged.store (true);
+    static_cast<JackPortKit*> (kit)->foreignPortsChanged();
+}
+
+void JackPortKit::markForeignSourcesChanged()
+{
+    foreignSourcesReportCycle.store (processCyclesStarted.load());
+    foreignSourcesChanged.store (true);
+}
+
+void JackPortKit::foreignPortsChanged()
+{
+    markForeignSourcesChanged();
+    const std::lock_guard<std::mutex> guard (foreignSourcesListenerLock);
+    if (foreignSourcesListener != nullptr)
+        foreignSourcesListener();
+}
+
+void JackPortKit::setForeignSourcesListener (std::function<void()> listener)
+{
+    const std::lock_guard<std::mutex> guard (foreignSourcesListenerLock);
+    foreignSourcesListener = std::move (listener);
 }
 
 juce::StringArray JackPortKit::getForeignMidiSources()
@@ -323,6 +343,11 @@ juce::StringArray JackPortKit::getForeignMidiSources()
     // Cleared before asking: a notification that comes while the list is read asks again.
     if (! foreignSourcesChanged.exchange (false))
         return foreignSources;
+    // The server tells of a port before the clients' view of the ports shows it: that view
+    // changes at the start of a cycle. Once two cycles of ours have begun since the last
+    // report, one began after it; a list read before that is read again at the next ask.
+    if (processCyclesStarted.load() < foreignSourcesReportCycle.load() + 2)
+        foreignSourcesChanged.store (true);
 
     juce::StringArray result;
     if (const char** names = jack_get_ports (client, nullptr, JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput))

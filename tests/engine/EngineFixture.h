@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -72,7 +73,13 @@ public:
         juce::String name;
     };
 
-    juce::StringArray getDeviceNames() override { return devices; }
+    juce::StringArray getDeviceNames() override
+    {
+        ++looks;
+        return devices;
+    }
+    bool needsPolling() override { return polled; }
+    void setChangeListener (std::function<void()> l) override { listener = std::move (l); }
 
     std::unique_ptr<OpenInput> open (const juce::String& name, juce::MidiInputCallback&) override
     {
@@ -83,6 +90,10 @@ public:
     }
 
     juce::StringArray devices, busy, opened, started;
+    // Whether the list is polled, or told of through the listener.
+    bool polled = true;
+    std::function<void()> listener;
+    std::atomic<int> looks { 0 };
 };
 
 /** Quick-load slots reduced to what the engine uses. */

@@ -1,6 +1,7 @@
 #include "EngineFixture.h"
 
 #include <set>
+#include <thread>
 
 using namespace partivox::test;
 
@@ -537,6 +538,38 @@ TEST (MidiProcessor, InputDevicesArePolledOpenedAndClosed)
     rig.processor.pollInputDevices();
     EXPECT_EQ (changes, 2);
     EXPECT_EQ (rig.inputs.getNumItems(), 2);
+}
+
+TEST (MidiProcessor, ABackendThatTellsOfItsChangesIsLookedAtOnlyWhenItDoes)
+{
+    EngineRig rig;
+    rig.inputBackend.polled = false;
+    rig.inputBackend.devices = { "keys:out" };
+    rig.processor.pollInputDevices();
+    ASSERT_EQ (rig.processor.getAvailableInputs(), juce::StringArray ("keys:out"));
+
+    // Unreported, a change stays unseen: nothing looks once a second.
+    rig.inputBackend.devices = { "keys:out", "pad:out" };
+    const auto looks = rig.inputBackend.looks.load();
+    pumpMessages (1300);
+    EXPECT_EQ (rig.inputBackend.looks.load(), looks);
+
+    // Reports from another thread, in a burst, bring one look.
+    std::thread reporter ([&] {
+        for (int i = 0; i < 5; ++i)
+            rig.inputBackend.listener();
+    });
+    reporter.join();
+    ASSERT_TRUE (pumpUntil ([&] { return rig.processor.getAvailableInputs().contains ("pad:out"); }));
+    pumpMessages (20);
+    EXPECT_EQ (rig.inputBackend.looks.load(), looks + 1);
+
+    // Once the backend needs polling again (told once), it is looked at every second.
+    rig.inputBackend.polled = true;
+    rig.inputBackend.listener();
+    ASSERT_TRUE (pumpUntil ([&] { return rig.inputBackend.looks.load() == looks + 2; }));
+    rig.inputBackend.devices = { "pad:out" };
+    EXPECT_TRUE (pumpUntil ([&] { return rig.processor.getAvailableInputs() == juce::StringArray ("pad:out"); }, 2500));
 }
 
 TEST (MidiProcessor, AnyBytesAreRoutedOrDroppedWithoutHarm)

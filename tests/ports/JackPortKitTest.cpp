@@ -641,10 +641,19 @@ TEST_F (JackPorts, AnotherClientsOutputIsAnInputDeviceUntilItGoes)
     ASSERT_NE (kit, nullptr);
     MidiPorts ports (*kit);
     JackMidiInputBackend backend (kit.get());
+    // JACK tells of its changes; only ALSA's inputs are polled (there are none here), and
+    // JACK's list only until it has been read surely after the last change.
+    ASSERT_TRUE (waitUntil ([&] {
+        backend.getDeviceNames();
+        return ! backend.needsPolling();
+    }));
+    std::atomic<int> reports { 0 };
+    backend.setChangeListener ([&] { ++reports; });
 
     auto source = std::make_unique<JackTestClient> ("pvkeys");
     ASSERT_EQ (source->addOutput ("midi out"), 0);
     ASSERT_TRUE (source->activate());
+    ASSERT_TRUE (waitUntil ([&] { return reports.load() > 0; })) << "a new client's port is reported";
 
     const auto names = backend.getDeviceNames();
     EXPECT_TRUE (names.contains ("pvkeys:midi out")) << names.joinIntoString (", ");
@@ -703,8 +712,16 @@ TEST_F (JackPorts, AnotherClientsOutputIsAnInputDeviceUntilItGoes)
             EXPECT_NEAR ((double) jackTimeOfStamp (recorder.timeStamps[i]), (double) sent[messageOfSent[i]].usecs, 10.0) << i;
     }
 
+    const auto reportsBeforeLeaving = reports.load();
     source.reset();
-    EXPECT_FALSE (backend.getDeviceNames().contains ("pvkeys:midi out"));
+    EXPECT_TRUE (waitUntil ([&] { return reports.load() > reportsBeforeLeaving; })) << "a port that goes is reported";
+    // Read as the engine reads: at the report, and again while the backend asks for it.
+    juce::StringArray namesAfter;
+    ASSERT_TRUE (waitUntil ([&] {
+        namesAfter = backend.getDeviceNames();
+        return ! backend.needsPolling();
+    }));
+    EXPECT_FALSE (namesAfter.contains ("pvkeys:midi out"));
     input.reset();
     EXPECT_EQ (kit->findPort ("Partivox Input 1"), -1);
 }
