@@ -1,5 +1,5 @@
-# Two changes to the framework so that an idle program does not wake up for nothing. Both
-# modules are copied into the build folder, changed there by exact text replacement, and their
+# Changes to the framework so that an idle program does not wake up for nothing. The
+# two modules are copied into the build folder, changed there by exact text replacement, and their
 # targets pointed at the copies; a framework whose code differs stops the configuration with
 # a message instead of building something half changed.
 #
@@ -13,6 +13,12 @@
 # - events: the timer thread woke at least every 100 ms, even with no timer due or none at
 #   all. It now sleeps until the first timer is due, and with no timer until one is started
 #   (starting a timer wakes it).
+# - events: the Linux message loop woke every 2 s with nothing to do, only to look at the flag
+#   that the framework's own Ctrl-C handler sets. The program catches SIGINT and SIGTERM
+#   itself through a pipe that the loop watches (app/QuitSignals), and a flag set before that
+#   is still seen as the loop starts; the loop now sleeps until something comes. It sleeps
+#   holding the lock that guards its list of watched descriptors, so descriptors are watched
+#   and unwatched on the message thread only, as everywhere in this program.
 
 # Replaces one exact piece of text in the variable, which must hold it.
 function(_partivox_replace_once variable file before after)
@@ -97,6 +103,13 @@ function(partivox_quiet_framework)
         _partivox_replace_once (text "${file}"
             "            wait (jlimit (1, 100, timeUntilFirstTimer));\n"
             "            wait (timeUntilFirstTimer == std::numeric_limits<int>::max() ? -1 : jmax (1, timeUntilFirstTimer));\n")
+        file(WRITE "${file}" "${text}")
+
+        set(file "${events_dir}/native/juce_linux_Messaging.cpp")
+        file(READ "${file}" text)
+        _partivox_replace_once (text "${file}"
+            "            runLoop->sleepUntilNextEvent (2000);\n"
+            "            runLoop->sleepUntilNextEvent (-1);\n")
         file(WRITE "${file}" "${text}")
         file(WRITE "${events_dir}/../changed.stamp" "changed\n")
     endif()
