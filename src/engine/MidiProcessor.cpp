@@ -354,7 +354,6 @@ void MidiProcessor::pollInputDevices()
 {
     auto listed = inputBackend.getDeviceNames();
 
-    // Asked after the list was read, which may leave it still to be read again.
     const auto polling = inputBackend.needsPolling();
     if (polling != devicePollRunning)
     {
@@ -366,7 +365,7 @@ void MidiProcessor::pollInputDevices()
     }
 
     // Nearly every look finds what the last one found; the same list needs no more work.
-    // The strings come from the backend's own copies then, which compare without reading.
+    // Names a backend keeps from one look to the next compare without reading their text.
     if (listed == lastListedInputs)
         return;
     lastListedInputs = listed;

@@ -19,9 +19,8 @@ public:
 
     juce::StringArray getDeviceNames() override;
     std::unique_ptr<OpenInput> open (const juce::String& name, juce::MidiInputCallback& callback) override;
-    /** JACK tells of its changes; only the framework's inputs need looking at, and JACK's
-        again while a change told of may not show yet. */
-    bool needsPolling() override { return framework.needsPolling() || (jack != nullptr && jack->haveForeignSourcesChanged()); }
+    /** JACK tells of its changes; only the framework's inputs may need looking at. */
+    bool needsPolling() override { return framework.needsPolling(); }
     void setChangeListener (std::function<void()> listener) override;
 
 private:

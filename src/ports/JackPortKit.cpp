@@ -80,6 +80,7 @@ bool JackPortKit::start()
     jack_on_info_shutdown (client, shutdownCallback, this);
     jack_set_port_registration_callback (client, portRegistrationCallback, this);
     jack_set_port_rename_callback (client, portRenameCallback, this);
+    jack_set_client_registration_callback (client, clientRegistrationCallback, this);
     if (jack_activate (client) != 0)
         return false;
 
@@ -153,7 +154,7 @@ bool JackPortKit::reopen()
     client = fresh;
     serverGone.store (false);
     // Another server: the other clients' outputs are asked for again.
-    markForeignSourcesChanged();
+    foreignSourcesChanged.store (true);
     if (start())
         return true;
 
@@ -314,15 +315,14 @@ void JackPortKit::portRenameCallback (jack_port_id_t, const char*, const char*, 
     static_cast<JackPortKit*> (kit)->foreignPortsChanged();
 }
 
-void JackPortKit::markForeignSourcesChanged()
+void JackPortKit::clientRegistrationCallback (const char*, int, void* kit)
 {
-    foreignSourcesReportCycle.store (processCyclesStarted.load());
-    foreignSourcesChanged.store (true);
+    static_cast<JackPortKit*> (kit)->foreignPortsChanged();
 }
 
 void JackPortKit::foreignPortsChanged()
 {
-    markForeignSourcesChanged();
+    foreignSourcesChanged.store (true);
     const std::lock_guard<std::mutex> guard (foreignSourcesListenerLock);
     if (foreignSourcesListener != nullptr)
         foreignSourcesListener();
@@ -343,11 +343,6 @@ juce::StringArray JackPortKit::getForeignMidiSources()
     // Cleared before asking: a notification that comes while the list is read asks again.
     if (! foreignSourcesChanged.exchange (false))
         return foreignSources;
-    // The server tells of a port before the clients' view of the ports shows it: that view
-    // changes at the start of a cycle. Once two cycles of ours have begun since the last
-    // report, one began after it; a list read before that is read again at the next ask.
-    if (processCyclesStarted.load() < foreignSourcesReportCycle.load() + 2)
-        foreignSourcesChanged.store (true);
 
     juce::StringArray result;
     if (const char** names = jack_get_ports (client, nullptr, JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput))

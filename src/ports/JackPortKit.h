@@ -101,15 +101,10 @@ public:
         renamed, so a caller that asks every second costs nothing while nothing changes. */
     juce::StringArray getForeignMidiSources();
 
-    /** Sets what is called, on JACK's notification thread, when ports came, went or were
-        renamed, so that getForeignMidiSources() may answer differently (nullptr: nothing).
+    /** Sets what is called, on JACK's notification thread, when ports or clients came, went
+        or were renamed, so that getForeignMidiSources() may answer differently (nullptr: nothing).
         Once this returns, the one set before is no longer called. */
     void setForeignSourcesListener (std::function<void()> listener);
-
-    /** Whether ports changed since getForeignMidiSources() last read a list that surely
-        shows the change; the next call reads it again. Without a server there is no list
-        to read, and its return is told of by the server's watch. */
-    bool haveForeignSourcesChanged() const noexcept { return foreignSourcesChanged.load() && ! serverGone.load(); }
 
     /** Connects another client's MIDI output to one of our receiving ports. */
     bool connectSource (const juce::String& sourcePort, int portIndex);
@@ -164,8 +159,11 @@ private:
     /** Called on JACK's notification thread when a port comes, goes or is renamed. */
     static void portRegistrationCallback (jack_port_id_t, int, void* kit);
     static void portRenameCallback (jack_port_id_t, const char*, const char*, void* kit);
+    /** Called there when a client comes or goes. A client that stops is told of as ports
+        that go while they are still listed; they are freed when it closes, which is told
+        of only as the client going. */
+    static void clientRegistrationCallback (const char*, int, void* kit);
     void foreignPortsChanged();
-    void markForeignSourcesChanged();
 
     /** The cycle's times, read from JACK only when an event needs them: a cycle with
         nothing to send or receive (every cycle of an idle program) does no more than clear
@@ -224,8 +222,6 @@ private:
     // Set by the server's port notifications; the list of other clients' outputs is read
     // again only then.
     std::atomic<bool> foreignSourcesChanged { true };
-    // The count of our cycles begun when the last report came.
-    std::atomic<juce::uint64> foreignSourcesReportCycle { 0 };
     std::mutex foreignSourcesLock;
     juce::StringArray foreignSources;
     std::mutex foreignSourcesListenerLock;

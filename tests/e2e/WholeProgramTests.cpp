@@ -1996,10 +1996,11 @@ TEST_F (WholeProgram, AServerThatRestartsGetsEveryPortAndTickedInputBackAndTheCh
     const auto wakeupsWithServer = idleWakeupsPerSecond (appPid);
     const auto timersWithServer = periodicTimers (appPid);
 
-    // The server dies; the program says so once, shows it, and keeps serving the remote.
+    // The server dies, and the other programs with it; the program says so once, shows it,
+    // and keeps serving the remote.
+    server.crash();
     probe.reset();
     keys.reset();
-    server.crash();
     ASSERT_TRUE (waitForError ("the JACK server has gone", 5000)) << appErrors().toStdString();
     juce::Thread::sleep (300);
     EXPECT_GT (pixelsOf (window.capture (home), notice, Palette::warning), notice.getWidth() * notice.getHeight() / 4)

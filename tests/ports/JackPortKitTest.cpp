@@ -581,6 +581,8 @@ TEST_F (JackPorts, AServerThatComesBackGetsEveryPortAgainWithItsCallbacks)
     ASSERT_NE (kit, nullptr);
     std::atomic<int> goneCalls { 0 };
     kit->setOnServerGone ([&] { ++goneCalls; });
+    std::atomic<int> reports { 0 };
+    kit->setForeignSourcesListener ([&] { ++reports; });
     MidiPorts ports (*kit);
     LoopbackRecorder recorder;
     recorder.gate = true;
@@ -611,11 +613,15 @@ TEST_F (JackPorts, AServerThatComesBackGetsEveryPortAgainWithItsCallbacks)
     }
 
     // Output and loopback work on the new server; what was sent while it was away never leaves.
+    // Other programs' ports are told of as before.
     {
+    const auto reportsBefore = reports.load();
     JackTestClient sink ("pvsink");
     ASSERT_EQ (sink.addInput ("port05"), 0);
     ASSERT_EQ (sink.addOutput ("out"), 0);
     ASSERT_TRUE (sink.activate());
+    EXPECT_TRUE (waitUntil ([&] { return reports.load() > reportsBefore; }));
+    EXPECT_TRUE (kit->getForeignMidiSources().contains ("pvsink:out"));
     ASSERT_TRUE (sink.connect (sink.fullName ("out"), "Partivox:Partivox Loopback"));
     ASSERT_TRUE (sink.connect ("Partivox:Partivox Port 05", sink.fullName ("port05")));
     ASSERT_TRUE (sink.waitUntilConnected());
@@ -641,12 +647,7 @@ TEST_F (JackPorts, AnotherClientsOutputIsAnInputDeviceUntilItGoes)
     ASSERT_NE (kit, nullptr);
     MidiPorts ports (*kit);
     JackMidiInputBackend backend (kit.get());
-    // JACK tells of its changes; only ALSA's inputs are polled (there are none here), and
-    // JACK's list only until it has been read surely after the last change.
-    ASSERT_TRUE (waitUntil ([&] {
-        backend.getDeviceNames();
-        return ! backend.needsPolling();
-    }));
+    // JACK tells of its changes, so its list is read when told, not polled.
     std::atomic<int> reports { 0 };
     backend.setChangeListener ([&] { ++reports; });
 
@@ -712,16 +713,18 @@ TEST_F (JackPorts, AnotherClientsOutputIsAnInputDeviceUntilItGoes)
             EXPECT_NEAR ((double) jackTimeOfStamp (recorder.timeStamps[i]), (double) sent[messageOfSent[i]].usecs, 10.0) << i;
     }
 
-    const auto reportsBeforeLeaving = reports.load();
-    source.reset();
-    EXPECT_TRUE (waitUntil ([&] { return reports.load() > reportsBeforeLeaving; })) << "a port that goes is reported";
-    // Read as the engine reads: at the report, and again while the backend asks for it.
-    juce::StringArray namesAfter;
-    ASSERT_TRUE (waitUntil ([&] {
-        namesAfter = backend.getDeviceNames();
-        return ! backend.needsPolling();
-    }));
-    EXPECT_FALSE (namesAfter.contains ("pvkeys:midi out"));
+    // A program that stops a while before it closes: its port is told of as going while it
+    // is still there, and goes when the program closes, which is told of too. The list is
+    // read as the engine reads it, once after each report.
+    const auto readAfterReports = [&] (const std::function<void()>& change) {
+        const auto before = reports.load();
+        change();
+        EXPECT_TRUE (waitUntil ([&] { return reports.load() > before; })) << "the change is reported";
+        juce::Thread::sleep (50);
+        return backend.getDeviceNames();
+    };
+    readAfterReports ([&] { ASSERT_TRUE (source->deactivate()); });
+    EXPECT_FALSE (readAfterReports ([&] { source.reset(); }).contains ("pvkeys:midi out"));
     input.reset();
     EXPECT_EQ (kit->findPort ("Partivox Input 1"), -1);
 }

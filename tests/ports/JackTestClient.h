@@ -191,6 +191,9 @@ public:
                             [&] (juce::int64 t) { return t >= fromUsecs - cycleUsecs && t <= toUsecs + 2 * cycleUsecs + 5000; });
     }
 
+    /** Stops taking part in the cycles without closing, as a program may before it quits. */
+    bool deactivate() { return client != nullptr && jack_deactivate (client) == 0; }
+
     void close()
     {
         if (client != nullptr)
