@@ -23,7 +23,12 @@ extern "C" void onQuitSignal (int)
 QuitSignals::QuitSignals (std::function<void()> callback) : onQuit (std::move (callback))
 {
     if (::pipe (pipeFds) != 0)
+    {
+        // Without the pipe a signal ends the program at once, rather than setting the
+        // framework's flag that its message loop no longer wakes to look at.
+        signal (SIGINT, SIG_DFL);
         return;
+    }
     for (auto fd : pipeFds)
     {
         ::fcntl (fd, F_SETFL, ::fcntl (fd, F_GETFL) | O_NONBLOCK);

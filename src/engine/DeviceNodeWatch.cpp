@@ -14,6 +14,9 @@ constexpr juce::uint32 entriesComeAndGo = IN_CREATE | IN_DELETE | IN_MOVED_FROM 
 DeviceNodeWatch::DeviceNodeWatch (juce::File watchedNode, std::function<void()> changed)
     : node (std::move (watchedNode)), onChange (std::move (changed))
 {
+    // The reports are read by the message loop; without one, exists() looks each time.
+    if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+        return;
     reports = ::inotify_init1 (IN_NONBLOCK | IN_CLOEXEC);
     if (reports < 0)
         return;
