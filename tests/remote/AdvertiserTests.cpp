@@ -37,6 +37,41 @@ std::vector<Datagram> receiveDatagrams (juce::DatagramSocket& socket, int timeou
     return result;
 }
 
+/** Two namespaces joined by a veth pair with one address on each side; a receiver in B that
+    listens on the broadcast address only (what it gets was broadcast), and a started
+    advertiser in A, which reads that namespace's interfaces itself. */
+struct AdvertisedAcrossVeth
+{
+    AdvertisedAcrossVeth (const char* addressA, const char* addressB, const char* broadcast)
+        : net ({ { addressA, addressB, broadcast } })
+    {
+        if (! net.ready)
+        {
+            error = net.error;
+            return;
+        }
+        bool bound = false;
+        net.runInB ([&] {
+            receiver = std::make_unique<juce::DatagramSocket>();
+            bound = receiver->bindToPort (45454, broadcast);
+        });
+        if (! bound)
+        {
+            error = "the receiver could not listen on " + juce::String (broadcast);
+            return;
+        }
+        net.runInA ([&] {
+            advertiser = std::make_unique<DiscoveryAdvertiser>();
+            advertiser->start();
+        });
+    }
+
+    NetnsPair net;
+    std::unique_ptr<juce::DatagramSocket> receiver;
+    std::unique_ptr<DiscoveryAdvertiser> advertiser;
+    juce::String error;
+};
+
 juce::String announcement (const juce::String& id, const juce::String& address)
 {
     return "<PartiControlService id=\"" + id + "\" name=\"Parti Control\" address=\"" + address + "\" port=\"45454\"/>";
@@ -162,24 +197,9 @@ TEST (AdvertiserDatagram, AfterADisconnectTheNextDatagramCarriesANewId)
 
 TEST (AdvertiserNetns, ABroadcastCrossesAVethPairNamingItsInterfaceAddress)
 {
-    NetnsPair net ({ { "10.231.7.1/24", "10.231.7.2/24", "10.231.7.255" } });
-    ASSERT_TRUE (net.ready) << net.error;
-
-    // The receiver listens on the broadcast address only: what it gets was broadcast.
-    std::unique_ptr<juce::DatagramSocket> receiver;
-    bool bound = false;
-    net.runInB ([&] {
-        receiver = std::make_unique<juce::DatagramSocket>();
-        bound = receiver->bindToPort (45454, "10.231.7.255");
-    });
-    ASSERT_TRUE (bound);
-
-    // Inside A the advertiser reads that namespace's interfaces itself: loopback and veth0.
-    std::unique_ptr<DiscoveryAdvertiser> advertiser;
-    net.runInA ([&] {
-        advertiser = std::make_unique<DiscoveryAdvertiser>();
-        advertiser->start();
-    });
+    AdvertisedAcrossVeth rig ("10.231.7.1/24", "10.231.7.2/24", "10.231.7.255");
+    ASSERT_TRUE (rig.error.isEmpty()) << rig.error;
+    auto& [net, receiver, advertiser, error] = rig;
 
     const auto datagrams = receiveDatagrams (*receiver, 2500, 10);
     advertiser.reset();
@@ -200,21 +220,9 @@ TEST (AdvertiserNetns, ABroadcastCrossesAVethPairNamingItsInterfaceAddress)
 TEST (AdvertiserNetns, AnAddressChangedWhileItRunsIsAnnouncedFromTheNextRoundOn)
 {
     // The system's interfaces are listed again only when the kernel reports a change.
-    NetnsPair net ({ { "10.231.6.1/24", "10.231.6.2/24", "10.231.6.255" } });
-    ASSERT_TRUE (net.ready) << net.error;
-
-    std::unique_ptr<juce::DatagramSocket> receiver;
-    bool bound = false;
-    net.runInB ([&] {
-        receiver = std::make_unique<juce::DatagramSocket>();
-        bound = receiver->bindToPort (45454, "10.231.6.255");
-    });
-    ASSERT_TRUE (bound);
-    std::unique_ptr<DiscoveryAdvertiser> advertiser;
-    net.runInA ([&] {
-        advertiser = std::make_unique<DiscoveryAdvertiser>();
-        advertiser->start();
-    });
+    AdvertisedAcrossVeth rig ("10.231.6.1/24", "10.231.6.2/24", "10.231.6.255");
+    ASSERT_TRUE (rig.error.isEmpty()) << rig.error;
+    auto& [net, receiver, advertiser, error] = rig;
 
     const auto before = receiveDatagrams (*receiver, 2500, 1);
     ASSERT_EQ (before.size(), 1u);
