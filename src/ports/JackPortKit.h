@@ -97,8 +97,8 @@ public:
     bool reopen();
 
     /** The MIDI outputs of the other JACK clients, as "client:port"; our own are left out.
-        The server is asked again only after it told of ports that came, went or were
-        renamed, so a caller that asks every second costs nothing while nothing changes. */
+        The server is asked again only after it told of ports or clients that came, went
+        or were renamed, so asking again costs nothing while nothing changes. */
     juce::StringArray getForeignMidiSources();
 
     /** Sets what is called, on JACK's notification thread, when ports or clients came, went
