@@ -24,13 +24,18 @@ JuceMidiInputBackend::JuceMidiInputBackend()
       })
 {}
 
-bool JuceMidiInputBackend::needsPolling()
+bool JuceMidiInputBackend::systemHasMidiInputs() const
 {
 #if JUCE_LINUX
     return sequencer.exists();
 #else
     return true;
 #endif
+}
+
+bool JuceMidiInputBackend::needsPolling()
+{
+    return systemHasMidiInputs();
 }
 
 void JuceMidiInputBackend::setChangeListener (std::function<void()> listener)
@@ -41,7 +46,7 @@ void JuceMidiInputBackend::setChangeListener (std::function<void()> listener)
 juce::StringArray JuceMidiInputBackend::getDeviceNames()
 {
     juce::StringArray names;
-    if (! needsPolling())
+    if (! systemHasMidiInputs())
         return names;
     for (const auto& d : juce::MidiInput::getAvailableDevices())
         names.add (d.name);

@@ -52,6 +52,8 @@ public:
     void setChangeListener (std::function<void()> listener) override;
 
 private:
+    bool systemHasMidiInputs() const;
+
     std::function<void()> onChange;
     DeviceNodeWatch sequencer;
 };

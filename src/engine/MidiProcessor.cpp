@@ -352,8 +352,6 @@ void MidiProcessor::recomputeMode()
 
 void MidiProcessor::pollInputDevices()
 {
-    auto listed = inputBackend.getDeviceNames();
-
     const auto polling = inputBackend.needsPolling();
     if (polling != devicePollRunning)
     {
@@ -364,14 +362,8 @@ void MidiProcessor::pollInputDevices()
             devicePoll->stop();
     }
 
-    // Nearly every look finds what the last one found; the same list needs no more work.
-    // Names a backend keeps from one look to the next compare without reading their text.
-    if (listed == lastListedInputs)
-        return;
-    lastListedInputs = listed;
-
     juce::StringArray names;
-    for (const auto& name : listed)
+    for (const auto& name : inputBackend.getDeviceNames())
         if (! name.contains ("Partivox"))
             names.add (name);
     names.sort (false);

@@ -168,8 +168,6 @@ private:
 
     std::atomic<bool> loopbackEnabled { false };
     juce::StringArray availableInputs;
-    // The backend's list as it came at the last look, before leaving out our own ports.
-    juce::StringArray lastListedInputs;
     std::vector<OpenInput> openInputs;
     // Ticked devices that went with their server, to be ticked again when they return.
     juce::StringArray inputsToReopen;
